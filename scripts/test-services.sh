@@ -1,0 +1,43 @@
+# Throwaway services for the tests, on the loopback interface only:
+# a PostgreSQL cluster (trust authentication, test use only) and an FTP server.
+# Sourced by scripts/test.sh.
+
+PG_PORT=55432
+FTP_PORT=2121
+
+as_postgres() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+start_services() {
+  SERVICE_ROOT=$(mktemp -d /tmp/stockdesk-services.XXXXXX)
+  local pgbin
+  pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  PG_CTL="$pgbin/pg_ctl"
+  mkdir -p "$SERVICE_ROOT/sock" "$SERVICE_ROOT/ftp"
+  [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$SERVICE_ROOT"
+  chmod 755 "$SERVICE_ROOT"
+  as_postgres "$pgbin/initdb" -D "$SERVICE_ROOT/pg" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  as_postgres "$PG_CTL" -D "$SERVICE_ROOT/pg" -l "$SERVICE_ROOT/pg.log" -w -t 60 \
+    -o "-p $PG_PORT -k $SERVICE_ROOT/sock -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+    start >/dev/null
+  export STOCKDESK_TEST_PG="host=127.0.0.1;port=$PG_PORT;user=postgres"
+
+  /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$FTP_PORT" -w -d "$SERVICE_ROOT/ftp" \
+    -u user -P pass -r 30000-30100 >"$SERVICE_ROOT/ftp.log" 2>&1 &
+  FTP_PID=$!
+  for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/$FTP_PORT) 2>/dev/null && break
+    sleep 0.1
+  done
+  export STOCKDESK_TEST_FTP="ftp://user:pass@127.0.0.1:$FTP_PORT/"
+  export STOCKDESK_TEST_FTP_ROOT="$SERVICE_ROOT/ftp"
+}
+
+stop_services() {
+  [ -n "${FTP_PID:-}" ] && kill "$FTP_PID" 2>/dev/null || true
+  if [ -n "${SERVICE_ROOT:-}" ]; then
+    as_postgres "$PG_CTL" -D "$SERVICE_ROOT/pg" -m fast -w stop >/dev/null 2>&1 || true
+    rm -rf "$SERVICE_ROOT"
+  fi
+}

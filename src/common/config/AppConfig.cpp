@@ -1,0 +1,55 @@
+#include "config/AppConfig.h"
+
+#include "ProgramFolder.h"
+
+QString AppConfig::fileName()
+{
+    return ProgramFolder::file(QStringLiteral("config.ini"));
+}
+
+IniFile AppConfig::file()
+{
+    return IniFile(fileName());
+}
+
+StartupSettings AppConfig::readStartup()
+{
+    const IniFile ini = file();
+    const QString rjsz = QStringLiteral("RJSZ");
+    const QString bcdl = QStringLiteral("BCDL");
+    StartupSettings s;
+    s.autoLock = ini.readBool(rjsz, QStringLiteral("ZDSD"));
+    s.lockMinutes = ini.readString(rjsz, QStringLiteral("SDSJ"));
+    s.autoBackup = ini.readBool(rjsz, QStringLiteral("ZDBF"));
+    s.backupMinutes = ini.readString(rjsz, QStringLiteral("BFSJ"));
+    s.backupOnExit = ini.readBool(rjsz, QStringLiteral("TCBF"));
+    s.autostart = ini.readBool(rjsz, QStringLiteral("KJYX"));
+    s.keepLogin = ini.readBool(rjsz, QStringLiteral("BCDL"));
+    s.dateWindow = ini.readBool(rjsz, QStringLiteral("RQSZ"));
+    s.warningFloor = warningFloor();
+    s.keptAccountSet = ini.readString(bcdl, QStringLiteral("DLZT"));
+    s.keptUser = ini.readString(bcdl, QStringLiteral("DLYH"));
+    s.keptRole = ini.readString(bcdl, QStringLiteral("DLQX"));
+    s.keptLoginString = ini.readString(bcdl, QStringLiteral("DLZFC"));
+    s.feedbackState = ini.readString(QStringLiteral("USERINFO"), QStringLiteral("TJZT"));
+    return s;
+}
+
+bool AppConfig::warningPopupEnabled()
+{
+    return file().readBool(QStringLiteral("XTSZ"), QStringLiteral("YJTS"));
+}
+
+QString AppConfig::warningFloor()
+{
+    const QString value = file().readString(QStringLiteral("XTSZ"), QStringLiteral("YJSL"));
+    return value.isEmpty() ? QStringLiteral("0") : value;
+}
+
+bool AppConfig::write(const QString &section, const QString &key, const QString &text,
+                      bool flag, WriteMode mode)
+{
+    const IniFile ini = file();
+    return mode == WriteBool ? ini.writeBool(section, key, flag)
+                             : ini.writeString(section, key, text);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "config/IniFile.h"
+
+#include <QString>
+
+// The start-up copies of config.ini: read once when the main window is created.
+// Later changes to the file take effect at the next start.
+struct StartupSettings
+{
+    bool autoLock = false;      // RJSZ/ZDSD
+    QString lockMinutes;        // RJSZ/SDSJ
+    bool autoBackup = false;    // RJSZ/ZDBF
+    QString backupMinutes;      // RJSZ/BFSJ
+    bool backupOnExit = false;  // RJSZ/TCBF
+    bool autostart = false;     // RJSZ/KJYX
+    bool keepLogin = false;     // RJSZ/BCDL
+    bool dateWindow = false;    // RJSZ/RQSZ
+    QString warningFloor = QStringLiteral("0"); // XTSZ/YJSL
+    QString keptAccountSet;     // BCDL/DLZT
+    QString keptUser;           // BCDL/DLYH
+    QString keptRole;           // BCDL/DLQX
+    QString keptLoginString;    // BCDL/DLZFC
+    QString feedbackState;      // USERINFO/TJZT
+
+    bool feedbackSent() const { return feedbackState == QLatin1String("ok"); }
+};
+
+// config.ini in the program folder: per-workstation behaviour of stockdesk.
+class AppConfig
+{
+public:
+    enum WriteMode { WriteBool = 0, WriteString = 1 };
+
+    static QString fileName();   // program folder + "config.ini"
+    static IniFile file();
+
+    static StartupSettings readStartup();
+
+    // Read live at every login and when the warning definition window opens.
+    static bool warningPopupEnabled();   // XTSZ/YJTS
+    static QString warningFloor();       // XTSZ/YJSL, empty reads as "0"
+
+    // The shared write helper: mode 0 writes the boolean, mode 1 the string.
+    static bool write(const QString &section, const QString &key, const QString &text,
+                      bool flag, WriteMode mode);
+};

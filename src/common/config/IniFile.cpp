@@ -1,0 +1,146 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
+
+namespace {
+
+bool isSectionLine(const QString &trimmed, QString *name = nullptr)
+{
+    if (!trimmed.startsWith(QLatin1Char('[')) || !trimmed.endsWith(QLatin1Char(']')))
+        return false;
+    if (name)
+        *name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+    return true;
+}
+
+// Splits "key=value"; returns false for lines that hold no key.
+bool splitKeyLine(const QString &line, QString *key, QString *value)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+        return false;
+    const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    *key = trimmed.left(eq).trimmed();
+    *value = trimmed.mid(eq + 1).trimmed();
+    return true;
+}
+
+QStringList readLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = IniFile::decode(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}
+
+IniFile::IniFile(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
+
+QString IniFile::decode(const QByteArray &bytes)
+{
+    QByteArray body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(body.mid(3));
+    // Pure ASCII or valid UTF-8 with multibyte sequences: a file edited on
+    // Linux. GBK text is almost never valid UTF-8, so the check is reliable.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(body);
+    if (!utf8.hasError())
+        return asUtf8;
+    QStringDecoder gbk("GB18030");
+    return gbk(body);
+}
+
+QByteArray IniFile::encodeGbk(const QString &text)
+{
+    QStringEncoder gbk("GBK");
+    return gbk(text);
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &defaultValue) const
+{
+    bool inSection = false;
+    for (const QString &line : readLines(m_fileName)) {
+        QString name;
+        if (isSectionLine(line.trimmed(), &name)) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString k, v;
+        if (inSection && splitKeyLine(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return defaultValue;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    bool ok = false;
+    const int value = readString(section, key).toInt(&ok);
+    return ok ? value != 0 : defaultValue;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+{
+    QStringList lines = readLines(m_fileName);
+    const QString keyLine = key + QLatin1Char('=') + value;
+
+    qsizetype sectionStart = -1;   // index of the section line
+    qsizetype insertAt = -1;       // after the last non-empty line of the section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (isSectionLine(lines[i].trimmed(), &name)) {
+            if (sectionStart >= 0)
+                break;
+            if (name.compare(section, Qt::CaseInsensitive) == 0) {
+                sectionStart = i;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (sectionStart < 0)
+            continue;
+        QString k, v;
+        if (splitKeyLine(lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = keyLine;
+            insertAt = -2;
+            break;
+        }
+        if (!lines[i].trimmed().isEmpty())
+            insertAt = i + 1;
+    }
+    if (sectionStart < 0) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << keyLine;
+    } else if (insertAt >= 0) {
+        lines.insert(insertAt, keyLine);
+    }
+
+    // Written through a temporary file so a crash never leaves half a file.
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(encodeGbk(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
+    return file.commit();
+}
+
+bool IniFile::writeBool(const QString &section, const QString &key, bool value) const
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}

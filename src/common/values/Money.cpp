@@ -1,0 +1,91 @@
+#include "values/Money.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace {
+
+const QChar kFullwidthYuan(0xFFE5);
+
+// Digits before the point and up to two after: "1234", "05" -> fen.
+std::optional<qint64> fenFromParts(const QString &whole, QString fraction)
+{
+    bool ok = true;
+    const qint64 units = whole.isEmpty() ? 0 : whole.toLongLong(&ok);
+    if (!ok || units > std::numeric_limits<qint64>::max() / 100 - 1)
+        return std::nullopt;
+    fraction = fraction.leftJustified(2, QLatin1Char('0'));
+    return units * 100 + fraction.toLongLong();
+}
+
+}
+
+std::optional<Money> Money::parse(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^([-+]?)[￥¥]?([-+]?)(\\d{1,3}(?:,\\d{3})+|\\d+|(?=\\.\\d))(?:\\.(\\d{1,2}))?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch() || (!m.captured(1).isEmpty() && !m.captured(2).isEmpty()))
+        return std::nullopt;
+    const auto fen = fenFromParts(m.captured(3).remove(QLatin1Char(',')), m.captured(4));
+    if (!fen)
+        return std::nullopt;
+    const bool negative = m.captured(1) == QLatin1String("-") || m.captured(2) == QLatin1String("-");
+    return Money(negative ? -*fen : *fen);
+}
+
+std::optional<Money> Money::fromStoredText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return Money();
+    if (auto strict = parse(trimmed))
+        return strict;
+    const QString digits = keepDigitsAndPoints(trimmed);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    if (digits.isEmpty() || digits == QLatin1String(".")
+        || (point >= 0 && digits.indexOf(QLatin1Char('.'), point + 1) >= 0))
+        return std::nullopt;
+    const QString whole = point < 0 ? digits : digits.left(point);
+    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    auto fen = fenFromParts(whole, fraction.left(2));
+    if (!fen)
+        return std::nullopt;
+    if (fraction.size() > 2 && fraction.at(2) >= QLatin1Char('5'))
+        *fen += 1;
+    const QString beforeDigits = trimmed.left(trimmed.indexOf(QRegularExpression(QStringLiteral("[0-9.]"))));
+    const bool negative = beforeDigits.contains(QLatin1Char('-'));
+    return Money(negative ? -*fen : *fen);
+}
+
+QString Money::toPlainText() const
+{
+    const quint64 magnitude = m_fen < 0 ? quint64(-(m_fen + 1)) + 1 : quint64(m_fen);
+    QString text = QString::number(magnitude / 100) + QLatin1Char('.')
+                   + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return m_fen < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString Money::toCurrencyText() const
+{
+    const QString plain = toPlainText();
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString unsignedText = negative ? plain.mid(1) : plain;
+    QString whole = unsignedText.left(unsignedText.indexOf(QLatin1Char('.')));
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    const QString body = kFullwidthYuan + whole + unsignedText.mid(unsignedText.indexOf(QLatin1Char('.')));
+    return negative ? QLatin1Char('-') + body : body;
+}
+
+QString keepDigitsAndPoints(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            kept += c;
+    }
+    return kept;
+}

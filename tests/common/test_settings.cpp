@@ -1,0 +1,141 @@
+#include "ProgramFolder.h"
+#include "config/AppConfig.h"
+#include "config/DataConfig.h"
+#include "config/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString configPath() const { return m_dir.filePath(QStringLiteral("config.ini")); }
+    void writeRaw(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray readRaw(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        ProgramFolder::setPath(m_dir.path());
+        QFile::remove(configPath());
+        QFile::remove(m_dir.filePath(QStringLiteral("datacfg.ini")));
+    }
+
+    void missingFileGivesDefaults()
+    {
+        const StartupSettings s = AppConfig::readStartup();
+        QVERIFY(!s.autoLock && !s.autoBackup && !s.backupOnExit && !s.autostart && !s.keepLogin
+                && !s.dateWindow);
+        QCOMPARE(s.lockMinutes, QString());
+        QCOMPARE(s.warningFloor, QStringLiteral("0"));
+        QVERIFY(!s.feedbackSent());
+        QVERIFY(!AppConfig::warningPopupEnabled());
+        QCOMPARE(DataConfig::kind(), QStringLiteral("sqlite"));
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
+    }
+
+    void emptyWarningFloorReadsAsZero()
+    {
+        writeRaw(configPath(), "[XTSZ]\r\nYJSL=\r\nYJTS=1\r\n");
+        QCOMPARE(AppConfig::warningFloor(), QStringLiteral("0"));
+        QCOMPARE(AppConfig::readStartup().warningFloor, QStringLiteral("0"));
+        QVERIFY(AppConfig::warningPopupEnabled());
+    }
+
+    void booleansReadAsNonZeroIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("one") << QByteArray("1") << true;
+        QTest::newRow("zero") << QByteArray("0") << false;
+        QTest::newRow("other integer") << QByteArray("-1") << true;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("not a number") << QByteArray("yes") << false;
+    }
+    void booleansReadAsNonZeroIntegers()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, expected);
+        writeRaw(configPath(), "[RJSZ]\nZDSD=" + stored + "\n");
+        QCOMPARE(AppConfig::readStartup().autoLock, expected);
+    }
+
+    void writeHelperModes()
+    {
+        QVERIFY(AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("ZDSD"), QStringLiteral("ignored"),
+                                 true, AppConfig::WriteBool));
+        QVERIFY(AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("SDSJ"), QStringLiteral("15"),
+                                 false, AppConfig::WriteString));
+        QVERIFY(AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("TCBF"), QString(), false,
+                                 AppConfig::WriteBool));
+        const QByteArray raw = readRaw(configPath());
+        QVERIFY(raw.contains("ZDSD=1"));
+        QVERIFY(raw.contains("SDSJ=15"));
+        QVERIFY(raw.contains("TCBF=0"));
+        const StartupSettings s = AppConfig::readStartup();
+        QVERIFY(s.autoLock);
+        QCOMPARE(s.lockMinutes, QStringLiteral("15"));
+    }
+
+    void writeKeepsOtherSectionsAndKeys()
+    {
+        writeRaw(configPath(), "; comment\r\n[RJSZ]\r\nZDSD=1\r\nSDSJ=5\r\n\r\n[XTSZ]\r\nYJSL=3\r\n");
+        IniFile ini(configPath());
+        QVERIFY(ini.writeString(QStringLiteral("RJSZ"), QStringLiteral("SDSJ"), QStringLiteral("9")));
+        QVERIFY(ini.writeString(QStringLiteral("RJSZ"), QStringLiteral("RQSZ"), QStringLiteral("1")));
+        QVERIFY(ini.writeString(QStringLiteral("USERINFO"), QStringLiteral("TJZT"), QStringLiteral("ok")));
+        QCOMPARE(ini.readString(QStringLiteral("RJSZ"), QStringLiteral("ZDSD")), QStringLiteral("1"));
+        QCOMPARE(ini.readString(QStringLiteral("RJSZ"), QStringLiteral("SDSJ")), QStringLiteral("9"));
+        QCOMPARE(ini.readString(QStringLiteral("RJSZ"), QStringLiteral("RQSZ")), QStringLiteral("1"));
+        QCOMPARE(ini.readString(QStringLiteral("xtsz"), QStringLiteral("yjsl")), QStringLiteral("3"));
+        QVERIFY(AppConfig::readStartup().feedbackSent());
+        const QByteArray raw = readRaw(configPath());
+        QVERIFY(raw.startsWith("; comment\r\n"));
+        // The new key belongs to its own section, not to the one after it.
+        QVERIFY(raw.indexOf("RQSZ=1") < raw.indexOf("[XTSZ]"));
+    }
+
+    void chineseTextIsStoredAsGbk()
+    {
+        QVERIFY(DataConfig::setAccountSet(QStringLiteral("岚舟进销存")));
+        QVERIFY(readRaw(DataConfig::fileName()).contains(QByteArray::fromHex("e1b0d6dbbdf8cffab4e6")));
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("岚舟进销存"));
+    }
+
+    void utf8FileIsRead()
+    {
+        writeRaw(configPath(), QStringLiteral("[BCDL]\nDLZT=测试帐套\nDLQX=管理员\n").toUtf8());
+        const StartupSettings s = AppConfig::readStartup();
+        QCOMPARE(s.keptAccountSet, QStringLiteral("测试帐套"));
+        QCOMPARE(s.keptRole, QStringLiteral("管理员"));
+    }
+
+    void shippedFilesPointAtSqlite()
+    {
+        ProgramFolder::setPath(QStringLiteral(STOCK_INSTALL_DIR));
+        QCOMPARE(DataConfig::kind(), QStringLiteral("sqlite"));
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
+        QVERIFY(!DataConfig::mainConnection().isEmpty());
+        const StartupSettings s = AppConfig::readStartup();
+        QVERIFY(!s.autoLock && !s.dateWindow && !s.feedbackSent());
+        QCOMPARE(s.warningFloor, QStringLiteral("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

@@ -1,0 +1,178 @@
+#include "pinyin/ShortCode.h"
+#include "values/AppClock.h"
+#include "values/DateText.h"
+#include "values/Money.h"
+
+#include <QTest>
+
+class TestValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseMoney_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("fen");
+        QTest::newRow("plain") << "1234.5" << true << qint64(123450);
+        QTest::newRow("currency") << "￥1,234.50" << true << qint64(123450);
+        QTest::newRow("yen sign") << "¥12.00" << true << qint64(1200);
+        QTest::newRow("negative currency") << "-￥1,234.50" << true << qint64(-123450);
+        QTest::newRow("sign after symbol") << "￥-3" << true << qint64(-300);
+        QTest::newRow("millions") << "￥12,345,678.09" << true << qint64(1234567809);
+        QTest::newRow("point only decimals") << ".5" << true << qint64(50);
+        QTest::newRow("zero") << "0" << true << qint64(0);
+        QTest::newRow("blanks around") << "  7.25 " << true << qint64(725);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+        QTest::newRow("three decimals") << "1.234" << false << qint64(0);
+        QTest::newRow("bad grouping") << "1,23.00" << false << qint64(0);
+        QTest::newRow("two signs") << "-￥-1" << false << qint64(0);
+        QTest::newRow("trailing text") << "12元" << false << qint64(0);
+        QTest::newRow("overflow") << "99999999999999999999" << false << qint64(0);
+    }
+    void parseMoney()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(qint64, fen);
+        const auto money = Money::parse(text);
+        QCOMPARE(money.has_value(), valid);
+        if (valid)
+            QCOMPARE(money->fen(), fen);
+    }
+
+    void formatMoney_data()
+    {
+        QTest::addColumn<qint64>("fen");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("thousands") << qint64(123450) << "￥1,234.50" << "1234.50";
+        QTest::newRow("small") << qint64(5) << "￥0.05" << "0.05";
+        QTest::newRow("zero") << qint64(0) << "￥0.00" << "0.00";
+        QTest::newRow("exactly a thousand") << qint64(100000) << "￥1,000.00" << "1000.00";
+        QTest::newRow("hundreds") << qint64(99999) << "￥999.99" << "999.99";
+        QTest::newRow("negative") << qint64(-123450) << "-￥1,234.50" << "-1234.50";
+        QTest::newRow("negative cents") << qint64(-7) << "-￥0.07" << "-0.07";
+        QTest::newRow("millions") << qint64(123456789012) << "￥1,234,567,890.12" << "1234567890.12";
+    }
+    void formatMoney()
+    {
+        QFETCH(qint64, fen);
+        QFETCH(QString, currency);
+        QFETCH(QString, plain);
+        const Money money = Money::fromFen(fen);
+        QCOMPARE(money.toCurrencyText(), currency);
+        QCOMPARE(money.toPlainText(), plain);
+        // Both forms read back to the same amount, the sign included.
+        QCOMPARE(Money::parse(currency), money);
+        QCOMPARE(Money::parse(plain), money);
+    }
+
+    void storedTextReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("fen");
+        QTest::newRow("legacy currency with unit") << "￥1,234.50元" << true << qint64(123450);
+        QTest::newRow("negative keeps its sign") << "-5" << true << qint64(-500);
+        QTest::newRow("negative legacy text") << "-￥1,234.50元" << true << qint64(-123450);
+        QTest::newRow("extra decimals round") << "2.345" << true << qint64(235);
+        QTest::newRow("empty is zero") << "" << true << qint64(0);
+        QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+        QTest::newRow("no digits") << "元" << false << qint64(0);
+    }
+    void storedTextReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(qint64, fen);
+        const auto money = Money::fromStoredText(text);
+        QCOMPARE(money.has_value(), valid);
+        if (valid)
+            QCOMPARE(money->fen(), fen);
+    }
+
+    void keepDigitsAndPointsDropsEverythingElse()
+    {
+        QCOMPARE(keepDigitsAndPoints(QStringLiteral("￥1,234.50元")), QStringLiteral("1234.50"));
+        QCOMPARE(keepDigitsAndPoints(QStringLiteral("-5")), QStringLiteral("5"));
+        QCOMPARE(keepDigitsAndPoints(QStringLiteral("1.2.3")), QStringLiteral("1.2.3"));
+    }
+
+    void moneyArithmeticIsExact()
+    {
+        // 0.1 + 0.2 in double is not 0.3; in fen it is.
+        QCOMPARE((*Money::parse("0.10") + *Money::parse("0.20")).toPlainText(), QStringLiteral("0.30"));
+        QCOMPARE((*Money::parse("19.99") * 3).toPlainText(), QStringLiteral("59.97"));
+        QCOMPARE((Money::fromYuan(5) - Money::fromYuan(8)).toCurrencyText(), QStringLiteral("-￥3.00"));
+    }
+
+    void shortCodes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("level 1") << "苹果" << "PG";
+        QTest::newRow("mixed ascii") << "A4纸" << "A4Z";
+        QTest::newRow("lower case ascii") << "abc笔" << "ABCB";
+        QTest::newRow("level 2") << "琨" << "K";
+        QTest::newRow("level 2 pair") << "饕餮" << "TT";
+        QTest::newRow("gbk beyond gb2312") << "堃" << "K";
+        QTest::newRow("extension A") << "㐀" << "Q";
+        QTest::newRow("vowel initial") << "爱鹅欧" << "AEO";
+        QTest::newRow("punctuation dropped") << "可口可乐（罐装）500ml" << "KKKLGZ500ML";
+        QTest::newRow("blanks dropped") << "矿泉 水" << "KQS";
+        QTest::newRow("empty") << "" << "";
+    }
+    void shortCodes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QCOMPARE(shortCode(name), code);
+    }
+
+    void weekdayNames_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sunday") << QDate(2024, 3, 3) << "星期天";
+        QTest::newRow("monday") << QDate(2024, 3, 4) << "星期一";
+        QTest::newRow("tuesday") << QDate(2024, 3, 5) << "星期二";
+        QTest::newRow("wednesday") << QDate(2024, 3, 6) << "星期三";
+        QTest::newRow("thursday") << QDate(2024, 3, 7) << "星期四";
+        QTest::newRow("friday") << QDate(2024, 3, 8) << "星期五";
+        QTest::newRow("saturday") << QDate(2024, 3, 9) << "星期六";
+    }
+    void weekdayNames()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, name);
+        QCOMPARE(DateText::weekdayName(date), name);
+    }
+
+    void dateTexts()
+    {
+        const QDate d(2024, 3, 5);
+        QCOMPARE(DateText::day(d), QStringLiteral("2024-03-05"));
+        QCOMPARE(DateText::month(d), QStringLiteral("2024-03"));
+        QCOMPARE(DateText::compactDay(d), QStringLiteral("20240305"));
+        QCOMPARE(DateText::todayBanner(d), QStringLiteral(" 今天是:   2024 年 03 月 05 日    星期二"));
+        QCOMPARE(DateText::parseDay(QStringLiteral("2024-03-05")), d);
+        QVERIFY(!DateText::parseDay(QStringLiteral("2024/03/05")).isValid());
+    }
+
+    void clockFollowsTheServer()
+    {
+        const QDateTime server = QDateTime::currentDateTime().addDays(-400);
+        AppClock::alignTo(server);
+        QVERIFY(qAbs(AppClock::now().msecsTo(server)) < 5000);
+        QCOMPARE(AppClock::today(), server.date());
+        AppClock::reset();
+        QCOMPARE(AppClock::offsetMs(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValues)
+#include "test_values.moc"
