@@ -1,0 +1,51 @@
+#include "common/windows/Messages.h"
+
+namespace {
+Messages::Responder &responder()
+{
+    static Messages::Responder instance;
+    return instance;
+}
+}
+
+QMessageBox::StandardButton Messages::show(QWidget *parent, QMessageBox::Icon icon,
+                                           const QString &caption, const QString &text,
+                                           QMessageBox::StandardButtons buttons)
+{
+    if (responder())
+        return responder()(Box{icon, caption, text, buttons});
+    QMessageBox box(icon, caption, text, buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void Messages::information(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, QMessageBox::Information, caption, text);
+}
+
+void Messages::warning(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, QMessageBox::Warning, caption, text);
+}
+
+void Messages::error(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, QMessageBox::Critical, caption, text);
+}
+
+bool Messages::askYesNo(QWidget *parent, const QString &caption, const QString &text,
+                        QMessageBox::Icon icon)
+{
+    return show(parent, icon, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Messages::askOkCancel(QWidget *parent, const QString &caption, const QString &text,
+                           QMessageBox::Icon icon)
+{
+    return show(parent, icon, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void Messages::setResponder(Responder r)
+{
+    responder() = std::move(r);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here: fixed text, caption,
+// icon and buttons. Tests install a responder that records each box and
+// answers it, so no box ever blocks a test.
+class Messages
+{
+public:
+    struct Box
+    {
+        QMessageBox::Icon icon;
+        QString caption;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+    using Responder = std::function<QMessageBox::StandardButton(const Box &)>;
+
+    static QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon,
+                                            const QString &caption, const QString &text,
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+    static void information(QWidget *parent, const QString &caption, const QString &text);
+    static void warning(QWidget *parent, const QString &caption, const QString &text);
+    static void error(QWidget *parent, const QString &caption, const QString &text);
+    // Yes/No question with the given icon; true when answered Yes.
+    static bool askYesNo(QWidget *parent, const QString &caption, const QString &text,
+                         QMessageBox::Icon icon = QMessageBox::Question);
+    // OK/Cancel question; true when answered OK.
+    static bool askOkCancel(QWidget *parent, const QString &caption, const QString &text,
+                            QMessageBox::Icon icon = QMessageBox::Question);
+
+    // Replaces the real boxes; an empty responder restores them.
+    static void setResponder(Responder responder);
+};
