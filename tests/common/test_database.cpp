@@ -176,6 +176,36 @@ private slots:
         QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
     }
 
+    // A server that asks for a password: the program finds it in libpq's
+    // password file and nowhere else.
+    void postgresPasswordComesFromThePasswordFile()
+    {
+        if (!TestBackend::isPostgres())
+            QSKIP("PostgreSQL only");
+        const QString roleAndPassword = qEnvironmentVariable("STOCKDESK_TEST_PG_PASSWORD_ROLE");
+        if (roleAndPassword.isEmpty())
+            QSKIP("the test cluster has no password role");
+        const QString role = roleAndPassword.section(QLatin1Char(':'), 0, 0);
+        const QString password = roleAndPassword.section(QLatin1Char(':'), 1);
+        ScratchAccountSet set;
+        ConnectionSettings settings = set.settings();
+        settings.user = role;
+
+        QTemporaryDir home;
+        const QString passFile = home.filePath(QStringLiteral("pgpass"));
+        qputenv("PGPASSFILE", passFile.toLocal8Bit());
+        QVERIFY_THROWS_EXCEPTION(DbError, Database(settings, set.code()));
+
+        QFile file(passFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("%1:%2:*:%3:%4\n").arg(settings.host()).arg(settings.port()).arg(role, password).toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Database db(settings, set.code());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_user")).toString(), role);
+        qunsetenv("PGPASSFILE");
+    }
+
     void openingAMissingAccountSetFails()
     {
         QTemporaryDir dir;

@@ -117,25 +117,3 @@ void Transaction::commit()
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
 }
-
-Savepoint::Savepoint(Database &db, const QString &name)
-    : m_db(db)
-    , m_name(name)
-{
-    db.exec(QStringLiteral("SAVEPOINT ") + name);
-}
-
-Savepoint::~Savepoint()
-{
-    if (m_open) {
-        QSqlQuery rollback(m_db.connection());
-        rollback.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
-        rollback.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
-    }
-}
-
-void Savepoint::release()
-{
-    m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
-    m_open = false;
-}

@@ -73,18 +73,3 @@ private:
     Database &m_db;
     bool m_open = true;
 };
-
-// A nested step inside a transaction that can fail alone (a unique-key clash)
-// without spoiling the transaction around it.
-class Savepoint
-{
-public:
-    Savepoint(Database &db, const QString &name);
-    ~Savepoint();
-    void release();
-
-private:
-    Database &m_db;
-    QString m_name;
-    bool m_open = true;
-};

@@ -159,18 +159,13 @@ QString Numbering::claim(const NumberSeries &series, const QString &proposed)
         throw NumberingError(kErrorCaption, malformed(proposed, kDocumentForm));
     QString number = proposed;
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-        Savepoint savepoint(m_db, QStringLiteral("number_claim"));
-        try {
-            m_db.exec(QStringLiteral("INSERT INTO BH_SYB (编码类型, 编号) VALUES (:t, :n)"),
-                      {{QStringLiteral(":t"), series.numberType}, {QStringLiteral(":n"), number}});
-            if (!storedInTable(series, number)) {
-                savepoint.release();
-                return number;
-            }
-        } catch (const DbError &error) {
-            if (!m_db.isUniqueViolation(error))
-                throw;
-        }
+        // On PostgreSQL this waits for a workstation that holds the same
+        // number in an open save, and inserts nothing once that save commits.
+        const int inserted = m_db.execAffected(
+            QStringLiteral("INSERT INTO BH_SYB (编码类型, 编号) VALUES (:t, :n) ON CONFLICT DO NOTHING"),
+            {{QStringLiteral(":t"), series.numberType}, {QStringLiteral(":n"), number}});
+        if (inserted == 1 && !storedInTable(series, number))
+            return number;
         number = following(series, prefix, number, day);
     }
     throw NumberingError(kErrorCaption, QStringLiteral("无法取得可用的编号，请稍后重试"));
