@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 
 #include <QString>
+#include <QUrl>
 
 // The start-up copies of config.ini: read once when the main window is created.
 // Later changes to the file take effect at the next start.
@@ -40,6 +41,14 @@ public:
     // Read live at every login and when the warning definition window opens.
     static bool warningPopupEnabled();   // XTSZ/YJTS
     static QString warningFloor();       // XTSZ/YJSL, empty reads as "0"
+
+    // USERINFO/SCDZ: the folder that receives feedback cards (ftp://, ftps://
+    // or https://); empty when cards stay local. An account written into the
+    // address is dropped: a password would sit in clear on every workstation,
+    // so the account comes from the netrc file of the user running the program.
+    static QUrl feedbackUploadFolder();
+    // USERINFO/TJZT := "ok": the card is no longer offered after login.
+    static bool markFeedbackSent();
 
     // The shared write helper: mode 0 writes the boolean, mode 1 the string.
     static bool write(const QString &section, const QString &key, const QString &text,
