@@ -37,7 +37,10 @@ WHITE = "white"
 
 
 def run(args):
-    subprocess.run([CONVERT] + args, check=True)
+    # No time stamps in the files, so regenerating changes only what was redrawn.
+    *work, target = args
+    subprocess.run([CONVERT] + work + ["-strip", "-define", "png:exclude-chunk=date,time", target],
+                   check=True)
 
 
 def out(rel):
@@ -250,13 +253,14 @@ SIDE_PANEL = {
     13: (PAPERS, truck() + fill() + draw("circle 150,44 150,76") + text("自", 150, 44, 40, PAPERS)),  # 自定义配送
 }
 
-# Large tool-bar buttons: BitBtn<k> shows tb/BitBtn<k>.png.
+# Large tool-bar buttons: BitBtn<k> shows tb/BitBtn<k>.png; a command that
+# also sits in the side panel keeps its side-panel picture.
 TOOL_BAR = {
-    7: (PURCHASE, tray() + arrow_down(96, 26, 136)),     # 采购入库
-    6: (SALES, tray() + arrow_up(96, 26, 136)),          # 销售出库
-    5: (STOCK, shelf()),                                 # 库存明细
-    4: (PURCHASE, clipboard()),                          # 采购订单
-    3: (SALES, clipboard()),                             # 销售订单
+    7: SIDE_PANEL[2],                                    # 采购入库
+    6: SIDE_PANEL[7],                                    # 销售出库
+    5: SIDE_PANEL[14],                                   # 库存明细
+    4: SIDE_PANEL[1],                                    # 采购订单
+    3: SIDE_PANEL[6],                                    # 销售订单
     2: (EXIT, warning()),                                # 显示预警
     1: (FINANCE, calculator()),                          # 成本核算
     9: (FEEDBACK, speech()),                             # 意见箱
@@ -331,6 +335,13 @@ def make_background():
     run(ops + ["-quality", "90", out("image/WCM.JPG")])
 
 
+def make_skin_arrows():
+    """The drop-down arrows of the skin, 10 by 6 pixels."""
+    for name, colour in (("arrow-down", "#4a5d70"), ("arrow-down-disabled", "#a9b4bf")):
+        run(["-size", "40x24", "xc:none"] + fill(colour) + ["-draw", "polygon 2,2 38,2 20,22",
+                                                             "-resize", "10x6", out("skins/%s.png" % name)])
+
+
 def make_sound():
     """A 60 ms soft click: a quickly damped 1.6 kHz tone with a short attack."""
     rate = 22050
@@ -351,4 +362,5 @@ if __name__ == "__main__":
     make_icons()
     make_splash()
     make_background()
+    make_skin_arrows()
     make_sound()

@@ -1,12 +1,11 @@
-#include "ProgramFolder.h"
 #include "config/AppConfig.h"
 #include "config/IniFile.h"
 #include "feedback/FeedbackService.h"
+#include "support/TempProgramFolder.h"
 #include "support/TestFtp.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -36,15 +35,10 @@ class TestFeedbackService : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    TempProgramFolder m_folder;
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        ProgramFolder::setPath(m_dir->path());
-    }
+    void init() { QVERIFY(m_folder.renew()); }
 
     void completeness_data()
     {
@@ -92,7 +86,7 @@ private slots:
     {
         QCOMPARE(FeedbackService(QUrl()).submit(sampleCard()).outcome, FeedbackService::Outcome::SavedOnly);
 
-        const QByteArray bytes = readAll(m_dir->filePath(QStringLiteral("res/userinfo.ini")));
+        const QByteArray bytes = readAll(m_folder.filePath(QStringLiteral("res/userinfo.ini")));
         QVERIFY(bytes.startsWith("[USERINFO]\r\n"));
         for (const char *line : {"企业名=岚舟商贸有限公司", "姓名=张三", "联系方式=电话",
                                  "联系信息=0531-12345678", "省份=山东", "市区=济南", "意见=希望增加条码打印"})

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,14 +87,17 @@ QByteArray FileTransfer::urlOf(const QString &remoteName) const
 
 namespace {
 
-// The options both directions share; the caller adds the data callbacks.
-CurlHandle prepare(const QUrl &folder, const QByteArray &url, const FileTransfer::Timeouts &timeouts,
-                   char *errorBuffer)
+// One transfer with the options both directions share; `direction` adds the
+// data callbacks.
+FileTransfer::Result transfer(const QUrl &folder, const QByteArray &url,
+                              const FileTransfer::Timeouts &timeouts,
+                              const std::function<void(CURL *)> &direction)
 {
     initialiseCurlOnce();
     CurlHandle curl(curl_easy_init());
     if (!curl)
-        return curl;
+        return failure(QStringLiteral("libcurl could not start"));
+    char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL *c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, folder.scheme().toLatin1().constData());
@@ -112,12 +116,9 @@ CurlHandle prepare(const QUrl &folder, const QByteArray &url, const FileTransfer
     } else {
         curl_easy_setopt(c, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
     }
-    return curl;
-}
+    direction(c);
 
-FileTransfer::Result perform(CURL *curl, const char *errorBuffer)
-{
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_OK)
         return {true, {}};
     QString error = QString::fromUtf8(curl_easy_strerror(code));
@@ -135,16 +136,12 @@ FileTransfer::Result FileTransfer::upload(const QString &localFile, const QStrin
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("cannot read ") + localFile);
-
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CurlHandle curl = prepare(m_folder, urlOf(remoteName), m_timeouts, errorBuffer);
-    if (!curl)
-        return failure(QStringLiteral("libcurl could not start"));
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readFromDevice);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<QIODevice *>(&file));
-    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    return perform(curl.get(), errorBuffer);
+    return transfer(m_folder, urlOf(remoteName), m_timeouts, [&file](CURL *curl) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromDevice);
+        curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<QIODevice *>(&file));
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    });
 }
 
 FileTransfer::Result FileTransfer::download(const QString &remoteName, const QString &localFile) const
@@ -154,16 +151,12 @@ FileTransfer::Result FileTransfer::download(const QString &remoteName, const QSt
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly))
         return failure(QStringLiteral("cannot write ") + localFile);
-
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CurlHandle curl = prepare(m_folder, urlOf(remoteName), m_timeouts, errorBuffer);
-    if (!curl)
-        return failure(QStringLiteral("libcurl could not start"));
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToDevice);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
-    Result result = perform(curl.get(), errorBuffer);
+    const Result result = transfer(m_folder, urlOf(remoteName), m_timeouts, [&file](CURL *curl) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToDevice);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
+    });
     if (result && !file.commit())
         return failure(QStringLiteral("cannot write ") + localFile);
     return result;

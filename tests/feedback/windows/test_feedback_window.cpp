@@ -1,9 +1,9 @@
-#include "ProgramFolder.h"
 #include "config/AppConfig.h"
 #include "config/IniFile.h"
 #include "feedback/FeedbackService.h"
 #include "feedback/windows/FeedbackWindow.h"
 #include "support/MessageRecorder.h"
+#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -49,15 +48,10 @@ class TestFeedbackWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    TempProgramFolder m_folder;
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        ProgramFolder::setPath(m_dir->path());
-    }
+    void init() { QVERIFY(m_folder.renew()); }
 
     void opensEmptyWithItsCaptions()
     {
