@@ -32,12 +32,22 @@ LoginService::Result LoginService::logIn(const AccountSetEntry &accountSet, cons
     Result result;
     result.serverTime = db.serverNow();
 
-    QSqlQuery user = db.exec(QStringLiteral("SELECT USER_NM, USER_PWD FROM USER_XX WHERE USER_ID = :A AND USER_QS = :C"),
-                             {{QStringLiteral(":A"), userId}, {QStringLiteral(":C"), role}});
-    if (!user.next() || !PasswordHash::verify(user.value(1).toString(), password))
+    QString userName;
+    QString storedHash;
+    {
+        // Finished before the update: on SQLite an open read would keep the
+        // update from taking the write lock.
+        QSqlQuery user = db.exec(QStringLiteral("SELECT USER_NM, USER_PWD FROM USER_XX WHERE USER_ID = :A AND USER_QS = :C"),
+                                 {{QStringLiteral(":A"), userId}, {QStringLiteral(":C"), role}});
+        if (!user.next())
+            return result;
+        userName = user.value(0).toString();
+        storedHash = user.value(1).toString();
+    }
+    if (!PasswordHash::verify(storedHash, password))
         return result;
 
-    result.session = Session{userId, role, user.value(0).toString(), accountSet.name, accountSet.code};
+    result.session = Session{userId, role, userName, accountSet.name, accountSet.code};
     const int taken = db.execAffected(
         QStringLiteral("UPDATE USER_XX SET drzt = :on WHERE USER_ID = :A AND (drzt IS NULL OR drzt = :off)"),
         {{QStringLiteral(":on"), true}, {QStringLiteral(":off"), false}, {QStringLiteral(":A"), userId}});
