@@ -2,6 +2,7 @@
 
 #include "config/DataConfig.h"
 #include "db/Database.h"
+#include "schema/PermissionRow.h"
 #include "schema/Schema.h"
 #include "security/PasswordHash.h"
 #include "session/Session.h"
@@ -70,17 +71,7 @@ void insertAdministrator(Database &db, const QString &password)
              {QStringLiteral(":qs"), Session::AdminRole},
              {QStringLiteral(":drzt"), false}});
 
-    QStringList columns{QStringLiteral("USER_ID")};
-    QStringList holders{QStringLiteral(":id")};
-    SqlParams params{{QStringLiteral(":id"), AccountSetTemplate::AdminUserId}};
-    for (int i = 1; i <= 49; ++i) {
-        columns << QStringLiteral("N%1").arg(i);
-        holders << QStringLiteral(":n%1").arg(i);
-        params.insert(QStringLiteral(":n%1").arg(i), true);
-    }
-    db.exec(QStringLiteral("INSERT INTO QSLB (%1) VALUES (%2)")
-                .arg(columns.join(QStringLiteral(", ")), holders.join(QStringLiteral(", "))),
-            params);
+    PermissionRow::insert(db, AccountSetTemplate::AdminUserId, QList<bool>(PermissionRow::ColumnCount, true));
 }
 
 void insertNumberingRules(Database &db)

@@ -1,0 +1,182 @@
+#include "app/UserService.h"
+
+#include "app/LoginService.h"
+#include "app/Permissions.h"
+#include "config/AppConfig.h"
+#include "db/Database.h"
+#include "numbering/Numbering.h"
+#include "schema/PermissionRow.h"
+#include "security/PasswordHash.h"
+#include "values/AppClock.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kIncomplete = QStringLiteral("信息不完全,带*号为必填项,请核对");
+
+NumberSeries userSeries()
+{
+    return NumberSeries::masterData(QStringLiteral("USER_ID"), QStringLiteral("USER_XX"), QStringLiteral("用户编号"));
+}
+
+void requireComplete(const UserRecord &user)
+{
+    if (user.userId.trimmed().isEmpty() || user.name.trimmed().isEmpty() || user.role.trimmed().isEmpty())
+        throw UserError(kIncomplete);
+}
+
+SqlParams detailParams(const UserRecord &user)
+{
+    return {{QStringLiteral(":id"), user.userId},      {QStringLiteral(":nm"), user.name},
+            {QStringLiteral(":qs"), user.role},        {QStringLiteral(":sex"), user.sex},
+            {QStringLiteral(":zj"), user.idDocument},  {QStringLiteral(":zjh"), user.idNumber},
+            {QStringLiteral(":tel"), user.telephone}};
+}
+
+UserRecord recordFrom(const QSqlQuery &row)
+{
+    return {row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
+            row.value(4).toString(), row.value(5).toString(), row.value(6).toString()};
+}
+
+const QString kUserColumns = QStringLiteral("USER_ID, USER_QS, USER_NM, USER_SEX, USER_ZJ, USER_ZJH, USER_TEL");
+
+
+}
+
+DuplicateUserIdError::DuplicateUserIdError()
+    : UserError(QStringLiteral("用户ID已经存在，已重新生成用户ID，请核对后再保存"))
+{
+}
+
+UserService::UserService(Database &db)
+    : m_db(db)
+{
+}
+
+QList<UserRecord> UserService::users()
+{
+    QSqlQuery rows = m_db.exec(QStringLiteral("SELECT %1 FROM USER_XX ORDER BY USER_ID").arg(kUserColumns));
+    QList<UserRecord> list;
+    while (rows.next())
+        list << recordFrom(rows);
+    return list;
+}
+
+std::optional<UserRecord> UserService::user(const QString &userId)
+{
+    QSqlQuery row = m_db.exec(QStringLiteral("SELECT %1 FROM USER_XX WHERE USER_ID = :A").arg(kUserColumns),
+                              {{QStringLiteral(":A"), userId}});
+    if (!row.next())
+        return std::nullopt;
+    return recordFrom(row);
+}
+
+QString UserService::proposeUserId()
+{
+    return Numbering(m_db).next(userSeries(), AppClock::today());
+}
+
+UserService::Created UserService::create(const UserRecord &user)
+{
+    requireComplete(user);
+    const QString initialPassword = AppConfig::defaultPassword();
+    Transaction transaction(m_db);
+    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM USER_XX WHERE USER_ID = :A"), {{QStringLiteral(":A"), user.userId}})
+            .toInt()
+        > 0)
+        throw DuplicateUserIdError();
+    UserRecord saved = user;
+    saved.userId = Numbering(m_db).claim(userSeries(), user.userId);
+    SqlParams params = detailParams(saved);
+    params.insert(QStringLiteral(":pwd"), PasswordHash::hash(initialPassword));
+    params.insert(QStringLiteral(":drzt"), false);
+    try {
+        m_db.exec(QStringLiteral("INSERT INTO USER_XX (USER_ID, USER_NM, USER_PWD, drzt, USER_QS, USER_ZJ, USER_ZJH, "
+                                 "USER_TEL, USER_SEX) VALUES (:id, :nm, :pwd, :drzt, :qs, :zj, :zjh, :tel, :sex)"),
+                  params);
+    } catch (const DbError &error) {
+        if (m_db.isUniqueViolation(error))
+            throw DuplicateUserIdError();
+        throw;
+    }
+    if (const QList<bool> flags = Permissions::initialFlags(saved.role); !flags.isEmpty())
+        PermissionRow::insert(m_db, saved.userId, flags);
+    transaction.commit();
+    return {saved.userId, initialPassword};
+}
+
+void UserService::update(const UserRecord &user)
+{
+    requireComplete(user);
+    const int changed = m_db.execAffected(
+        QStringLiteral("UPDATE USER_XX SET USER_NM = :nm, USER_QS = :qs, USER_ZJ = :zj, USER_ZJH = :zjh, "
+                       "USER_TEL = :tel, USER_SEX = :sex WHERE USER_ID = :id"),
+        detailParams(user));
+    if (changed == 0)
+        throw UserError(QStringLiteral("信息保存失败,\n系统找不到该用户"));
+}
+
+void UserService::remove(const QString &userId)
+{
+    const SqlParams params{{QStringLiteral(":A"), userId}};
+    Transaction transaction(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM USER_XX WHERE USER_ID = :A"), params);
+    m_db.exec(QStringLiteral("DELETE FROM QSLB WHERE USER_ID = :A"), params);
+    transaction.commit();
+}
+
+void UserService::changePassword(const QString &userId, const QString &oldPassword, const QString &newPassword,
+                                 const QString &confirmation)
+{
+    const QString stored = m_db.scalar(QStringLiteral("SELECT USER_PWD FROM USER_XX WHERE USER_ID = :A"),
+                                       {{QStringLiteral(":A"), userId}})
+                               .toString();
+    if (!PasswordHash::verify(stored, oldPassword))
+        throw UserError(QStringLiteral("旧密码输入错误,请重新输入"));
+    if (newPassword != confirmation)
+        throw UserError(QStringLiteral("两次密码输入一致,请重新输入"));
+    m_db.exec(QStringLiteral("UPDATE USER_XX SET USER_PWD = :B WHERE USER_ID = :A"),
+              {{QStringLiteral(":A"), userId}, {QStringLiteral(":B"), PasswordHash::hash(newPassword)}});
+}
+
+bool UserService::credentialsHold(const QString &userId, const QString &password, const QString &role)
+{
+    const QVariant stored = m_db.scalar(QStringLiteral("SELECT USER_PWD FROM USER_XX WHERE USER_ID = :A AND USER_QS = :C"),
+                                        {{QStringLiteral(":A"), userId}, {QStringLiteral(":C"), role}});
+    return stored.isValid() && PasswordHash::verify(stored.toString(), password);
+}
+
+std::optional<QList<bool>> UserService::permissions(const QString &userId)
+{
+    return LoginService::permissionsOf(m_db, userId);
+}
+
+bool UserService::canEditPermissions(const Session &operatorSession)
+{
+    return operatorSession.isAdmin();
+}
+
+bool UserService::savePermissions(const Session &operatorSession, const QString &userId, const QList<bool> &flags)
+{
+    if (!canEditPermissions(operatorSession))
+        throw UserError(QStringLiteral("普通用户无法进行权限修改操作"), QStringLiteral("权限限制"));
+    if (userId.isEmpty())
+        throw UserError(QStringLiteral("请先在用户列表中选择用户"));
+    if (flags.size() != Permissions::Count)
+        throw std::invalid_argument("a permission row has 49 flags");
+    QStringList assignments;
+    SqlParams params{{QStringLiteral(":a"), userId}};
+    for (int line = 0; line < Permissions::Count; ++line) {
+        if (Permissions::isLocked(line))
+            continue;
+        assignments << QStringLiteral("N%1 = :n%1").arg(line + 1);
+        params.insert(QStringLiteral(":n%1").arg(line + 1), flags.at(line));
+    }
+    return m_db.execAffected(QStringLiteral("UPDATE QSLB SET %1 WHERE USER_ID = :a").arg(assignments.join(QStringLiteral(", "))),
+                             params)
+           > 0;
+}

@@ -1,0 +1,340 @@
+#include "support/TempProgramFolder.h"
+#include "support/TestBackend.h"
+
+#include "app/Permissions.h"
+#include "app/UserService.h"
+#include "config/AppConfig.h"
+#include "schema/Schema.h"
+#include "security/PasswordHash.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTest>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("管理员");
+const QString kOrdinary = QStringLiteral("普通用户");
+
+UserRecord newUser(const QString &id, const QString &role, const QString &name = QStringLiteral("王小明"))
+{
+    return {id, role, name, QStringLiteral("男"), QStringLiteral("身份证"), QStringLiteral("110101"), QStringLiteral("13800138000")};
+}
+
+Session operatorWithRole(const QString &role)
+{
+    return Session{QStringLiteral("YH0001"), role, QStringLiteral("系统帐户"), QStringLiteral("系统帐套"), QStringLiteral("maindata")};
+}
+
+// The lines that are switched on, as line numbers.
+QList<int> onLines(const QList<bool> &flags)
+{
+    QList<int> lines;
+    for (int i = 0; i < flags.size(); ++i)
+        if (flags.at(i))
+            lines << i;
+    return lines;
+}
+
+}
+
+class TestUserService : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempProgramFolder m_folder;
+    std::unique_ptr<ScratchAccountSet> m_set;
+    std::unique_ptr<UserService> m_users;
+
+    int count(const QString &table, const QString &userId)
+    {
+        return m_set->db()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE USER_ID = :a").arg(table), {{QStringLiteral(":a"), userId}})
+            .toInt();
+    }
+    QString storedPassword(const QString &userId)
+    {
+        return m_set->db()
+            .scalar(QStringLiteral("SELECT USER_PWD FROM USER_XX WHERE USER_ID = :a"), {{QStringLiteral(":a"), userId}})
+            .toString();
+    }
+    QString createUser(const QString &role)
+    {
+        return m_users->create(newUser(m_users->proposeUserId(), role)).userId;
+    }
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+
+    void init()
+    {
+        QVERIFY(m_folder.renew());
+        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("users"));
+        m_users = std::make_unique<UserService>(m_set->db());
+    }
+
+    void cleanup()
+    {
+        m_users.reset();
+        m_set.reset();
+    }
+
+    void newUserGetsTheRowOfItsRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("hasRow");
+        QTest::addColumn<QList<int>>("granted");
+        QTest::newRow("administrator") << kAdmin << true << QList<int>{0, 1, 2};
+        QTest::newRow("ordinary user") << kOrdinary << true << QList<int>{1};
+        QTest::newRow("role typed by hand") << QStringLiteral("仓管员") << false << QList<int>{};
+    }
+    void newUserGetsTheRowOfItsRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, hasRow);
+        QFETCH(QList<int>, granted);
+
+        const QString proposed = m_users->proposeUserId();
+        QCOMPARE(proposed, QStringLiteral("YH0002"));
+        const UserService::Created created = m_users->create(newUser(proposed, role));
+        QCOMPARE(created.userId, proposed);
+        QCOMPARE(created.initialPassword, QStringLiteral("1"));
+
+        const std::optional<UserRecord> stored = m_users->user(proposed);
+        QVERIFY(stored);
+        QCOMPARE(stored->role, role);
+        QCOMPARE(stored->telephone, QStringLiteral("13800138000"));
+        QVERIFY(m_users->credentialsHold(proposed, QStringLiteral("1"), role));
+
+        const std::optional<QList<bool>> flags = m_users->permissions(proposed);
+        QCOMPARE(flags.has_value(), hasRow);
+        if (hasRow)
+            QCOMPARE(onLines(*flags), granted);
+        QCOMPARE(count(QStringLiteral("QSLB"), proposed), hasRow ? 1 : 0);
+    }
+
+    void initialPasswordComesFromTheSettings()
+    {
+        QVERIFY(AppConfig::write(QStringLiteral("XTSZ"), QStringLiteral("CSMM"), QStringLiteral("8"), false,
+                                 AppConfig::WriteString));
+        const QString id = m_users->proposeUserId();
+        QCOMPARE(m_users->create(newUser(id, kOrdinary)).initialPassword, QStringLiteral("8"));
+        QVERIFY(m_users->credentialsHold(id, QStringLiteral("8"), kOrdinary));
+        QVERIFY(!m_users->credentialsHold(id, QStringLiteral("1"), kOrdinary));
+    }
+
+    void incompleteUserIsRefused_data()
+    {
+        QTest::addColumn<UserRecord>("user");
+        QTest::newRow("no ID") << newUser(QString(), kAdmin);
+        QTest::newRow("no name") << newUser(QStringLiteral("YH0002"), kAdmin, QStringLiteral("  "));
+        QTest::newRow("no role") << newUser(QStringLiteral("YH0002"), QString());
+    }
+    void incompleteUserIsRefused()
+    {
+        QFETCH(UserRecord, user);
+        try {
+            m_users->create(user);
+            QFAIL("an incomplete user was saved");
+        } catch (const UserError &e) {
+            QCOMPARE(e.message(), QStringLiteral("信息不完全,带*号为必填项,请核对"));
+        }
+        QCOMPARE(m_users->users().size(), 1);
+    }
+
+    // The shown ID was saved by another workstation meanwhile: nothing is
+    // written and the window is told to draw a fresh number.
+    void duplicateUserIdIsRefused()
+    {
+        const QString id = m_users->proposeUserId();
+        m_users->create(newUser(id, kAdmin));
+        QVERIFY_THROWS_EXCEPTION(DuplicateUserIdError, m_users->create(newUser(id, kOrdinary, QStringLiteral("李四"))));
+        QCOMPARE(m_users->user(id)->name, QStringLiteral("王小明"));
+        QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{0, 1, 2}));
+        QCOMPARE(m_users->users().size(), 2);
+        QCOMPARE(m_users->proposeUserId(), QStringLiteral("YH0003"));
+    }
+
+    // A deleted user's number stays claimed; the next user does not wait on it forever.
+    void numberOfADeletedUserIsNotReused()
+    {
+        const QString deleted = createUser(kOrdinary);
+        m_users->remove(deleted);
+        QCOMPARE(m_users->proposeUserId(), deleted);
+        const QString next = m_users->create(newUser(deleted, kOrdinary)).userId;
+        QCOMPARE(next, QStringLiteral("YH0003"));
+        QVERIFY(!m_users->user(deleted));
+    }
+
+    void updateKeepsPasswordAndPermissions()
+    {
+        const QString id = createUser(kAdmin);
+        m_users->changePassword(id, QStringLiteral("1"), QStringLiteral("secret"), QStringLiteral("secret"));
+        UserRecord changed = newUser(id, kOrdinary, QStringLiteral("王大明"));
+        changed.sex = QStringLiteral("女");
+        m_users->update(changed);
+
+        const UserRecord stored = *m_users->user(id);
+        QCOMPARE(stored.name, QStringLiteral("王大明"));
+        QCOMPARE(stored.role, kOrdinary);
+        QCOMPARE(stored.sex, QStringLiteral("女"));
+        QVERIFY(m_users->credentialsHold(id, QStringLiteral("secret"), kOrdinary));
+        QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{0, 1, 2}));
+    }
+
+    void updatingAMissingUserIsRefused()
+    {
+        try {
+            m_users->update(newUser(QStringLiteral("YH0404"), kAdmin));
+            QFAIL("a missing user was updated");
+        } catch (const UserError &e) {
+            QCOMPARE(e.message(), QStringLiteral("信息保存失败,\n系统找不到该用户"));
+        }
+        QCOMPARE(m_users->users().size(), 1);
+    }
+
+    void removeDeletesUserAndPermissionRow()
+    {
+        const QString id = createUser(kAdmin);
+        const QString other = createUser(kOrdinary);
+        m_users->remove(id);
+        QCOMPARE(count(QStringLiteral("USER_XX"), id), 0);
+        QCOMPARE(count(QStringLiteral("QSLB"), id), 0);
+        QCOMPARE(count(QStringLiteral("QSLB"), other), 1);
+    }
+
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("validAfter");
+        QTest::newRow("changed") << "1" << "n3w" << "n3w" << "" << "n3w";
+        QTest::newRow("empty new password") << "1" << "" << "" << "" << "";
+        QTest::newRow("wrong old password") << "2" << "n3w" << "n3w" << "旧密码输入错误,请重新输入" << "1";
+        QTest::newRow("hash given as old password") << "<hash>" << "n3w" << "n3w" << "旧密码输入错误,请重新输入" << "1";
+        QTest::newRow("confirmation differs") << "1" << "n3w" << "n3W" << "两次密码输入一致,请重新输入" << "1";
+        QTest::newRow("wrong old and mismatch") << "2" << "a" << "b" << "旧密码输入错误,请重新输入" << "1";
+    }
+    void passwordChange()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, refusal);
+        QFETCH(QString, validAfter);
+        const QString id = createUser(kOrdinary);
+        if (oldPassword == QLatin1String("<hash>"))
+            oldPassword = storedPassword(id);
+        QString message;
+        try {
+            m_users->changePassword(id, oldPassword, newPassword, confirmation);
+        } catch (const UserError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, refusal);
+        QVERIFY(m_users->credentialsHold(id, validAfter, kOrdinary));
+    }
+
+    void unlockNeedsTheOperatorsOwnPasswordAndRole_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("own password and role") << "own" << kAdmin << true;
+        QTest::newRow("another user's password") << "other" << kAdmin << false;
+        QTest::newRow("own password, other role") << "own" << kOrdinary << false;
+        QTest::newRow("empty password") << "" << kAdmin << false;
+    }
+    void unlockNeedsTheOperatorsOwnPasswordAndRole()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, role);
+        QFETCH(bool, holds);
+        const QString locked = createUser(kAdmin);
+        const QString other = createUser(kOrdinary);
+        m_users->changePassword(locked, QStringLiteral("1"), QStringLiteral("own"), QStringLiteral("own"));
+        m_users->changePassword(other, QStringLiteral("1"), QStringLiteral("other"), QStringLiteral("other"));
+        QCOMPARE(m_users->credentialsHold(locked, password, role), holds);
+    }
+
+    void onlyAdministratorsSavePermissions()
+    {
+        const QString id = createUser(kOrdinary);
+        QVERIFY(UserService::canEditPermissions(operatorWithRole(kAdmin)));
+        QVERIFY(!UserService::canEditPermissions(operatorWithRole(kOrdinary)));
+        QVERIFY(!UserService::canEditPermissions(operatorWithRole(QStringLiteral("管理员 "))));
+        try {
+            m_users->savePermissions(operatorWithRole(kOrdinary), id, QList<bool>(Permissions::Count, true));
+            QFAIL("an ordinary user saved permissions");
+        } catch (const UserError &e) {
+            QCOMPARE(e.message(), QStringLiteral("普通用户无法进行权限修改操作"));
+            QCOMPARE(e.caption(), QStringLiteral("权限限制"));
+        }
+        QCOMPARE(onLines(*m_users->permissions(id)), QList<int>{1});
+    }
+
+    void savingKeepsCompactionAndMonthEnd()
+    {
+        const QString id = createUser(kOrdinary);
+        m_set->db().exec(QStringLiteral("UPDATE QSLB SET N9 = :t WHERE USER_ID = :a"),
+                         {{QStringLiteral(":t"), true}, {QStringLiteral(":a"), id}});
+        QList<bool> wanted(Permissions::Count, false);
+        wanted[Permissions::MonthEndLine] = true;
+        wanted[4] = wanted[48] = true;
+        QVERIFY(m_users->savePermissions(operatorWithRole(kAdmin), id, wanted));
+        QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{4, Permissions::CompactionLine, 48}));
+    }
+
+    void userWithoutRowGetsNothingSaved()
+    {
+        const QString id = createUser(QStringLiteral("仓管员"));
+        QVERIFY(!m_users->savePermissions(operatorWithRole(kAdmin), id, QList<bool>(Permissions::Count, true)));
+        QCOMPARE(count(QStringLiteral("QSLB"), id), 0);
+        QVERIFY_THROWS_EXCEPTION(UserError, m_users->savePermissions(operatorWithRole(kAdmin), QString(),
+                                                                   QList<bool>(Permissions::Count, true)));
+    }
+
+    // Every value of every table and every file of the program folder is
+    // searched for the passwords that were given.
+    void noPasswordIsStoredInClear()
+    {
+        const QString initial = QStringLiteral("Initial-7731");
+        const QString changed = QStringLiteral("Changed-4412");
+        QVERIFY(AppConfig::write(QStringLiteral("XTSZ"), QStringLiteral("CSMM"), initial, false, AppConfig::WriteString));
+        const QString first = createUser(kAdmin);
+        createUser(kOrdinary);
+        m_users->changePassword(first, initial, changed, changed);
+
+        for (const TableDef &table : Schema::tables()) {
+            QSqlQuery rows = m_set->db().exec(QStringLiteral("SELECT * FROM %1").arg(table.name));
+            while (rows.next()) {
+                for (int c = 0; c < rows.record().count(); ++c) {
+                    const QString value = rows.value(c).toString();
+                    QVERIFY2(!value.contains(initial) && !value.contains(changed), qPrintable(table.name));
+                }
+            }
+        }
+        // The settings carry the initial password by design; the data files of
+        // SQLite must not carry either.
+        QStringList folders{m_folder.filePath(QString())};
+        if (!TestBackend::isPostgres())
+            folders << m_set->settings().address;
+        for (const QString &folder : folders) {
+            QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray bytes = file.readAll();
+                QVERIFY2(!bytes.contains(changed.toUtf8()), qPrintable(file.fileName()));
+                if (folder != folders.first())
+                    QVERIFY2(!bytes.contains(initial.toUtf8()), qPrintable(file.fileName()));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserService)
+#include "test_user_service.moc"
