@@ -160,10 +160,15 @@ bool UserService::canEditPermissions(const Session &operatorSession)
     return operatorSession.isAdmin();
 }
 
-bool UserService::savePermissions(const Session &operatorSession, const QString &userId, const QList<bool> &flags)
+void UserService::requirePermissionEditor(const Session &operatorSession)
 {
     if (!canEditPermissions(operatorSession))
         throw UserError(QStringLiteral("普通用户无法进行权限修改操作"), QStringLiteral("权限限制"));
+}
+
+bool UserService::savePermissions(const Session &operatorSession, const QString &userId, const QList<bool> &flags)
+{
+    requirePermissionEditor(operatorSession);
     if (userId.isEmpty())
         throw UserError(QStringLiteral("请先在用户列表中选择用户"));
     if (flags.size() != Permissions::Count)

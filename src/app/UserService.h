@@ -68,6 +68,8 @@ public:
     std::optional<QList<bool>> permissions(const QString &userId);
 
     static bool canEditPermissions(const Session &operatorSession);
+    // Throws the refusal that an operator who may not edit permissions sees.
+    static void requirePermissionEditor(const Session &operatorSession);
 
     // Stores the editor's lines for a user that has a row, keeping the
     // stored lines the editor cannot change. False when the user has no row.

@@ -1,0 +1,404 @@
+#include "support/MessageRecorder.h"
+#include "support/TempProgramFolder.h"
+#include "support/TestBackend.h"
+
+#include "app/Permissions.h"
+#include "app/UserService.h"
+#include "app/windows/LockWindow.h"
+#include "app/windows/PasswordWindow.h"
+#include "app/windows/PermissionWindow.h"
+#include "app/windows/UserManagementWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("管理员");
+const QString kOrdinary = QStringLiteral("普通用户");
+
+template <typename T>
+T *child(QWidget &w, const char *name)
+{
+    T *found = w.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+void click(QWidget &w, const char *button)
+{
+    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+}
+
+void clickItem(QAbstractItemView *view, int row, bool twice = false)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+bool checked(QListView *view, int row)
+{
+    return view->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+}
+
+class TestUserWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempProgramFolder m_folder;
+    std::unique_ptr<ScratchAccountSet> m_set;
+    std::unique_ptr<UserService> m_users;
+
+    Session operatorSession(const QString &userId, const QString &role)
+    {
+        return Session{userId, role, m_users->user(userId)->name, QStringLiteral("系统帐套"), m_set->code()};
+    }
+
+    QString addUser(const QString &role, const QString &password)
+    {
+        const QString id = m_users->create({m_users->proposeUserId(), role, QStringLiteral("张三"), QStringLiteral("女"),
+                                            {}, {}, {}})
+                               .userId;
+        m_users->changePassword(id, QStringLiteral("1"), password, password);
+        return id;
+    }
+
+    int rows(const QString &table, const QString &userId)
+    {
+        return m_set->db()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE USER_ID = :a").arg(table), {{QStringLiteral(":a"), userId}})
+            .toInt();
+    }
+
+    // Presses 创建, fills the required fields and presses 保存.
+    void createThroughWindow(UserManagementWindow &w, const QString &name, const QString &role)
+    {
+        click(w, "tj");
+        child<QLineEdit>(w, "yhxm")->setText(name);
+        child<QComboBox>(w, "qx")->setEditText(role);
+        click(w, "bc");
+    }
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+
+    void init()
+    {
+        QVERIFY(m_folder.renew());
+        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("uwin"));
+        m_users = std::make_unique<UserService>(m_set->db());
+    }
+
+    void cleanup()
+    {
+        m_users.reset();
+        m_set.reset();
+    }
+
+    void createUserThroughTheWindow()
+    {
+        MessageRecorder boxes;
+        UserManagementWindow w(m_set->db());
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("Tform7"));
+        auto *grid = child<QTableView>(w, "DBGrid1");
+        auto *detail = child<QLineEdit>(w, "yhid")->parentWidget();
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(!detail->isEnabled());
+
+        click(w, "tj");
+        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0002"));
+        QVERIFY(detail->isEnabled());
+        QVERIFY(child<QPushButton>(w, "bc")->isVisible() && !child<QPushButton>(w, "tj")->isVisible());
+        QVERIFY(!child<QPushButton>(w, "xg")->isEnabled());
+
+        child<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
+        child<QComboBox>(w, "qx")->setEditText(kAdmin);
+        child<QLineEdit>(w, "TEL")->setText(QStringLiteral("0571"));
+        click(w, "bc");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息保存成功\n此用户初始密码为1\n请到密码修改中更改密码")});
+        QCOMPARE(boxes.last().caption, QStringLiteral("系统"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Information);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(m_users->user(QStringLiteral("YH0002"))->telephone, QStringLiteral("0571"));
+        QCOMPARE(child<QLineEdit>(w, "yhxm")->text(), QString());
+        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0002"));
+        QVERIFY(!detail->isEnabled());
+        QVERIFY(child<QPushButton>(w, "tj")->isVisible() && !child<QPushButton>(w, "bc")->isVisible());
+    }
+
+    void incompleteUserStaysInTheForm()
+    {
+        MessageRecorder boxes;
+        UserManagementWindow w(m_set->db());
+        w.show();
+        createThroughWindow(w, QString(), kAdmin);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息不完全,带*号为必填项,请核对")});
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QVERIFY(child<QPushButton>(w, "bc")->isVisible());
+        QCOMPARE(m_users->users().size(), 1);
+    }
+
+    // Another workstation saves the shown ID first: the window says so,
+    // shows a fresh ID and keeps what was typed.
+    void duplicateIdDrawsAFreshOne()
+    {
+        MessageRecorder boxes;
+        UserManagementWindow w(m_set->db());
+        w.show();
+        click(w, "tj");
+        m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}});
+        child<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
+        child<QComboBox>(w, "qx")->setEditText(kOrdinary);
+        click(w, "bc");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("用户ID已经存在，已重新生成用户ID，请核对后再保存")});
+        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0003"));
+        QCOMPARE(child<QLineEdit>(w, "yhxm")->text(), QStringLiteral("李四"));
+        click(w, "bc");
+        QCOMPARE(m_users->user(QStringLiteral("YH0003"))->name, QStringLiteral("李四"));
+        QCOMPARE(m_users->user(QStringLiteral("YH0002"))->name, QStringLiteral("别处"));
+    }
+
+    void changeADoubleClickedUser()
+    {
+        const QString id = addUser(kOrdinary, QStringLiteral("pw"));
+        MessageRecorder boxes;
+        UserManagementWindow w(m_set->db());
+        w.show();
+        click(w, "xg");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请双击表中记录再进行操作")});
+        QCOMPARE(boxes.last().caption, QStringLiteral("出错"));
+
+        clickItem(child<QTableView>(w, "DBGrid1"), 1, true);
+        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), id);
+        QVERIFY(child<QRadioButton>(w, "v")->isChecked());
+        QCOMPARE(child<QComboBox>(w, "qx")->currentText(), kOrdinary);
+        click(w, "xg");
+        QVERIFY(child<QPushButton>(w, "bc2")->isVisible());
+        QVERIFY(!child<QPushButton>(w, "tj")->isEnabled());
+        child<QLineEdit>(w, "yhxm")->setText(QStringLiteral("张三丰"));
+        child<QComboBox>(w, "qx")->setEditText(kAdmin);
+        boxes.clear();
+        click(w, "bc2");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息保存成功,\n如要修改密码请到密码修改中更改密码")});
+        QCOMPARE(m_users->user(id)->name, QStringLiteral("张三丰"));
+        QCOMPARE(m_users->user(id)->role, kAdmin);
+        QVERIFY(m_users->credentialsHold(id, QStringLiteral("pw"), kAdmin));
+        QCOMPARE(child<QTableView>(w, "DBGrid1")->model()->index(1, 2).data().toString(), QStringLiteral("张三丰"));
+        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), id);
+        QVERIFY(child<QLineEdit>(w, "yhxm")->text().isEmpty());
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<int>("remaining");
+        QTest::newRow("no") << QMessageBox::No << 1;
+        QTest::newRow("yes") << QMessageBox::Yes << 0;
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(int, remaining);
+        const QString id = addUser(kAdmin, QStringLiteral("pw"));
+        MessageRecorder boxes;
+        UserManagementWindow w(m_set->db());
+        w.show();
+        click(w, "sc");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先双击表格内的记录进行选择")});
+
+        clickItem(child<QTableView>(w, "DBGrid1"), 1, true);
+        // The grid's current row moves on; the user in the details is the one deleted.
+        clickItem(child<QTableView>(w, "DBGrid1"), 0);
+        boxes.clear();
+        boxes.answer(answer);
+        click(w, "sc");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("您确定要删除该用户吗?")});
+        QCOMPARE(boxes.last().caption, QStringLiteral("警告"));
+        QCOMPARE(rows(QStringLiteral("USER_XX"), id), remaining);
+        QCOMPARE(rows(QStringLiteral("QSLB"), id), remaining);
+        QCOMPARE(rows(QStringLiteral("USER_XX"), QStringLiteral("YH0001")), 1);
+        QCOMPARE(child<QTableView>(w, "DBGrid1")->model()->rowCount(), 1 + remaining);
+    }
+
+    void passwordWindow_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("changed") << "old" << "new" << "new" << "密码修改成功;请记住您的新密码" << true;
+        QTest::newRow("wrong old password") << "bad" << "new" << "new" << "旧密码输入错误,请重新输入" << false;
+        QTest::newRow("mismatch") << "old" << "new" << "neW" << "两次密码输入一致,请重新输入" << false;
+    }
+    void passwordWindow()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, message);
+        QFETCH(bool, changed);
+        const QString id = addUser(kOrdinary, QStringLiteral("old"));
+        MessageRecorder boxes;
+        PasswordWindow w(m_set->db(), operatorSession(id, kOrdinary));
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("TForm9"));
+        auto *mismatch = child<QLabel>(w, "YZ");
+        QVERIFY(!mismatch->isVisible());
+        QTest::keyClicks(child<QLineEdit>(w, "JMM"), oldPassword);
+        QTest::keyClicks(child<QLineEdit>(w, "XMM"), newPassword);
+        QTest::keyClicks(child<QLineEdit>(w, "MMQR"), confirmation);
+        QCOMPARE(mismatch->isVisible(), newPassword != confirmation);
+        click(w, "BitBtn1");
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.last().icon, changed ? QMessageBox::Information : QMessageBox::Critical);
+        QCOMPARE(w.result(), changed ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QVERIFY(m_users->credentialsHold(id, changed ? newPassword : QStringLiteral("old"), kOrdinary));
+    }
+
+    void ordinaryUserCannotEditPermissions()
+    {
+        const QString self = addUser(kOrdinary, QStringLiteral("pw"));
+        MessageRecorder boxes;
+        PermissionWindow w(m_set->db(), operatorSession(self, kOrdinary));
+        w.show();
+        QCOMPARE(child<QLineEdit>(w, "qx")->text(), kOrdinary);
+        // What the box says does not matter; the operator's role does.
+        child<QLineEdit>(w, "qx")->setText(kAdmin);
+        clickItem(child<QListView>(w, "yhlb"), 1);
+        click(w, "BitBtn1");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("普通用户无法进行权限修改操作")});
+        QCOMPARE(boxes.last().caption, QStringLiteral("权限限制"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QVERIFY(!child<QListView>(w, "zgr")->isEnabled());
+        QVERIFY(!child<QGroupBox>(w, "bjxx")->isEnabled());
+        child<QCheckBox>(w, "CheckBox9")->setChecked(true);
+        click(w, "BitBtn2");
+        QCOMPARE(boxes.last().text, QStringLiteral("普通用户无法进行权限修改操作"));
+        QCOMPARE(*m_users->permissions(self), Permissions::initialFlags(kOrdinary));
+    }
+
+    void systemMaintenanceLeavesCompactionAndMonthEnd()
+    {
+        const QString user = addUser(kOrdinary, QStringLiteral("pw"));
+        m_set->db().exec(QStringLiteral("UPDATE QSLB SET N9 = :t WHERE USER_ID = :a"),
+                         {{QStringLiteral(":t"), true}, {QStringLiteral(":a"), user}});
+        MessageRecorder boxes;
+        PermissionWindow w(m_set->db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("TForm21"));
+        auto *users = child<QListView>(w, "yhlb");
+        auto *lines = child<QListView>(w, "zgr");
+        QCOMPARE(lines->model()->rowCount(), Permissions::Count);
+
+        clickItem(users, 0);
+        QVERIFY(checked(lines, 48));   // YH0001 holds every command
+        clickItem(users, 1);
+        QVERIFY(!checked(users, 0) && checked(users, 1));
+        QVERIFY(checked(lines, 1) && checked(lines, 8) && !checked(lines, 9) && !checked(lines, 48));
+
+        click(w, "BitBtn1");
+        QVERIFY(lines->isEnabled());
+        auto *maintenance = child<QCheckBox>(w, "CheckBox3");
+        QCOMPARE(maintenance->text(), QStringLiteral("系统维护(全选) "));
+        maintenance->setChecked(true);
+        for (int line = 4; line <= 7; ++line)
+            QVERIFY(checked(lines, line));
+        QVERIFY(checked(lines, 8) && !checked(lines, 9));
+        maintenance->setChecked(false);
+        QVERIFY(!checked(lines, 7) && checked(lines, 8) && !checked(lines, 9));
+        // Neither can a click change them.
+        clickItem(lines, 9);
+        QVERIFY(!checked(lines, 9));
+        QVERIFY(!(lines->model()->flags(lines->model()->index(8, 0)) & Qt::ItemIsUserCheckable));
+        child<QCheckBox>(w, "CheckBox9")->setChecked(true);
+
+        click(w, "BitBtn2");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("权限设定成功")});
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QList<bool> expected = Permissions::initialFlags(kOrdinary);
+        expected[Permissions::CompactionLine] = true;
+        for (int line = 42; line <= 47; ++line)
+            expected[line] = true;
+        QCOMPARE(*m_users->permissions(user), expected);
+    }
+
+    void lockWindow_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("result");
+        QTest::newRow("own password") << "mine" << "欢迎回来" << int(LockWindow::Unlocked);
+        QTest::newRow("another user's password") << "theirs" << "密码错误" << 0;
+        QTest::newRow("nothing typed") << "" << "密码错误" << 0;
+    }
+    void lockWindow()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        const QString locked = addUser(kOrdinary, QStringLiteral("mine"));
+        addUser(kOrdinary, QStringLiteral("theirs"));
+        MessageRecorder boxes;
+        LockWindow w(m_set->db(), operatorSession(locked, kOrdinary));
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("TForm27"));
+        QCOMPARE(child<QLabel>(w, "yh")->text(), locked);
+        QCOMPARE(child<QLabel>(w, "zt")->text(), QStringLiteral("系统帐套"));
+        QCOMPARE(child<QLabel>(w, "qx")->text(), kOrdinary);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+        w.close();
+        QVERIFY(w.isVisible());
+
+        QTest::keyClicks(child<QLineEdit>(w, "mm"), password);
+        click(w, "BitBtn1");
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.last().caption, QStringLiteral("提示"));
+        QCOMPARE(w.isVisible(), result == 0);
+        QCOMPARE(w.result(), result);
+    }
+
+    void lockWindowNeedsTheSameRole()
+    {
+        const QString locked = addUser(kOrdinary, QStringLiteral("mine"));
+        MessageRecorder boxes;
+        LockWindow w(m_set->db(), operatorSession(locked, kAdmin));
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(w, "mm"), QStringLiteral("mine"));
+        click(w, "BitBtn1");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("密码错误")});
+        QVERIFY(w.isVisible());
+    }
+
+    void leavingTheLockEndsTheLogin()
+    {
+        m_set->db().exec(QStringLiteral("UPDATE USER_XX SET drzt = :t"), {{QStringLiteral(":t"), true}});
+        MessageRecorder boxes;
+        LockWindow w(m_set->db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
+        w.show();
+        click(w, "BitBtn2");
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(w.result(), int(LockWindow::EndProgram));
+        QVERIFY(!w.isVisible());
+        QVERIFY(!m_set->db().scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = 'YH0001'")).toBool());
+    }
+};
+
+QTEST_MAIN(TestUserWindows)
+#include "test_user_windows.moc"
