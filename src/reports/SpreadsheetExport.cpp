@@ -64,20 +64,38 @@ private:
 
 SpreadsheetExport::Cell SpreadsheetExport::classify(const QString &text)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    // Runs once per exported cell: one pass over the characters, no regular expressions.
     const QString t = text.trimmed();
-    const qsizetype digits = t.count(digit);
-    if (t.isEmpty() || digits > MaxNumberDigits)
+    if (t.isEmpty())
         return {};
-    if (plain.match(t).hasMatch())
-        return {Cell::Number, t.toDouble()};
-    // Amounts as the grids show them, "￥1,234.50" or "-￥0.07".
-    if (t.contains(QChar(0xFFE5)) || t.contains(QChar(0xA5))) {
-        if (const auto money = Money::parse(t))
+    const QChar yuan(0xFFE5), yen(0xA5);
+    const QChar first = t.front();
+    if (!first.isDigit() && first != QLatin1Char('-') && first != yuan && first != yen)
+        return {};
+    if (t.contains(yuan) || t.contains(yen)) {
+        // Amounts as the grids show them, "￥1,234.50" or "-￥0.07".
+        if (const auto money = Money::parse(t); money && qAbs(money->fen()) < 1e15)
             return {Cell::Amount, double(money->fen()) / 100.0};
+        return {};
     }
-    return {};
+    // A plain decimal: optional minus, no leading zero before other digits,
+    // at most one point with digits on both sides.
+    const qsizetype start = first == QLatin1Char('-') ? 1 : 0;
+    qsizetype digits = 0, point = -1;
+    for (qsizetype i = start; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && point < 0)
+            point = i;
+        else
+            return {};
+    }
+    const qsizetype integerDigits = (point < 0 ? t.size() : point) - start;
+    const bool leadingZero = integerDigits > 1 && t[start] == QLatin1Char('0');
+    if (integerDigits == 0 || point == t.size() - 1 || leadingZero || digits > MaxNumberDigits)
+        return {};
+    return {Cell::Number, t.toDouble()};
 }
 
 QString SpreadsheetExport::folder()

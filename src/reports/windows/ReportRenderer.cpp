@@ -14,6 +14,10 @@ const QString FontFamily = QStringLiteral("Noto Sans CJK SC");
 QFont font(double points, bool bold = false)
 {
     QFont f(FontFamily);
+    // Shaping swaps the digits of codes like "SP0001" for alternate glyphs
+    // that the PDF's text layer cannot map back, so copied or searched text
+    // would lose them; the report needs no shaping.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
@@ -33,7 +37,7 @@ struct Metrics
         const QFontMetricsF bodyMetrics(body, device);
         const QFontMetricsF titleMetrics(title, device);
         mm = device->logicalDpiX() / 25.4;
-        rowHeight = bodyMetrics.height() * 1.6;
+        rowHeight = bodyMetrics.height() * 1.45;
         titleHeight = titleMetrics.height() * 1.6;
         headerText = printout.parameterTexts(ReportDefinition::Place::Header).join(QStringLiteral("    "));
         headerHeight = headerText.isEmpty() ? 0
@@ -74,9 +78,24 @@ void drawRow(QPainter &painter, const Metrics &m, double y, const QStringList &c
     const QFontMetricsF metrics(painter.font(), painter.device());
     for (int c = 0; c < printout.report.columns.size(); ++c) {
         const QRectF cell(m.columnX[c] + pad, y, m.columnX[c + 1] - m.columnX[c] - 2 * pad, m.rowHeight);
-        const Qt::Alignment align = Qt::AlignVCenter
-            | (rightAligned(printout.report.columns[c].kind) ? Qt::AlignRight : Qt::AlignLeft);
-        painter.drawText(cell, align, metrics.elidedText(cells.value(c), Qt::ElideRight, cell.width()));
+        const QString text = cells.value(c);
+        if (!rightAligned(printout.report.columns[c].kind)) {
+            painter.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft,
+                             metrics.elidedText(text, Qt::ElideRight, cell.width()));
+            continue;
+        }
+        // A number cut short would print a wrong figure: a smaller size instead.
+        const double width = metrics.horizontalAdvance(text);
+        if (width <= cell.width()) {
+            painter.drawText(cell, Qt::AlignVCenter | Qt::AlignRight, text);
+            continue;
+        }
+        painter.save();
+        QFont smaller = painter.font();
+        smaller.setPointSizeF(smaller.pointSizeF() * cell.width() / width);
+        painter.setFont(smaller);
+        painter.drawText(cell, Qt::AlignVCenter | Qt::AlignRight, text);
+        painter.restore();
     }
 }
 
