@@ -18,10 +18,16 @@ start_services() {
   [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$SERVICE_ROOT"
   chmod 755 "$SERVICE_ROOT"
   as_postgres "$pgbin/initdb" -D "$SERVICE_ROOT/pg" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  # One role must give its password, as on a real server: the tests show that
+  # libpq's password file is all the program needs.
+  as_postgres sed -i "1i host all stockdesk_pw 127.0.0.1/32 scram-sha-256" "$SERVICE_ROOT/pg/pg_hba.conf"
   as_postgres "$PG_CTL" -D "$SERVICE_ROOT/pg" -l "$SERVICE_ROOT/pg.log" -w -t 60 \
     -o "-p $PG_PORT -k $SERVICE_ROOT/sock -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
     start >/dev/null
   export STOCKDESK_TEST_PG="host=127.0.0.1;port=$PG_PORT;user=postgres"
+  export STOCKDESK_TEST_PG_PASSWORD_ROLE="stockdesk_pw:test-only-$RANDOM$RANDOM"
+  "$pgbin/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U postgres -d postgres -c \
+    "CREATE ROLE stockdesk_pw LOGIN PASSWORD '${STOCKDESK_TEST_PG_PASSWORD_ROLE#*:}'"
 
   /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$FTP_PORT" -w -d "$SERVICE_ROOT/ftp" \
     -u user -P pass -r 30000-30100 >"$SERVICE_ROOT/ftp.log" 2>&1 &

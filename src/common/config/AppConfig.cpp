@@ -46,6 +46,11 @@ QString AppConfig::warningFloor()
     return value.isEmpty() ? QStringLiteral("0") : value;
 }
 
+QString AppConfig::defaultPassword()
+{
+    return file().readString(QStringLiteral("XTSZ"), QStringLiteral("CSMM"), QStringLiteral("1"));
+}
+
 bool AppConfig::write(const QString &section, const QString &key, const QString &text,
                       bool flag, WriteMode mode)
 {

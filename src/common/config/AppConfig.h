@@ -41,6 +41,10 @@ public:
     static bool warningPopupEnabled();   // XTSZ/YJTS
     static QString warningFloor();       // XTSZ/YJSL, empty reads as "0"
 
+    // The password given to YH0001 of a new account set and to every new
+    // user (XTSZ/CSMM); the login caption announces it.
+    static QString defaultPassword();
+
     // The shared write helper: mode 0 writes the boolean, mode 1 the string.
     static bool write(const QString &section, const QString &key, const QString &text,
                       bool flag, WriteMode mode);

@@ -1,9 +1,98 @@
+// stockctl: the administrator's command line over the same services as the
+// windows: creating the system account set and new account sets.
+
+#include "ProgramFolder.h"
+#include "admin/AccountSetService.h"
+#include "config/AppConfig.h"
+#include "db/DbError.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int init(AccountSetService &service)
+{
+    const bool created = service.ensureSystemAccountSet(AppConfig::defaultPassword());
+    out() << (created ? "已创建系统帐套 maindata\n" : "系统帐套 maindata 已经存在，已检查并升级表结构\n");
+    return 0;
+}
+
+int createAccountSet(AccountSetService &service, const QStringList &args)
+{
+    if (args.size() != 3) {
+        err() << "用法: stockctl create-account-set 帐套编号 帐套名称\n";
+        return 2;
+    }
+    service.create(args.at(1), args.at(2), AppConfig::defaultPassword());
+    out() << "创建成功: " << args.at(1) << " " << args.at(2) << "\n";
+    return 0;
+}
+
+int listAccountSets(AccountSetService &service)
+{
+    for (const AccountSetEntry &entry : service.list())
+        out() << entry.code << '\t' << entry.name << '\t' << entry.createdAt << '\n';
+    return 0;
+}
+
+}
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stderr) << "usage: stockctl <command>\n";
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("stockctl"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "StockDesk administration.\n\n"
+        "Commands:\n"
+        "  init                             create the system account set maindata (or upgrade it)\n"
+        "  create-account-set CODE NAME     create a new account set from the template\n"
+        "  list-account-sets                list the account sets recorded in maindata"));
+    parser.addHelpOption();
+    const QCommandLineOption folder(QStringLiteral("folder"),
+                                    QStringLiteral("Program folder holding datacfg.ini and config.ini "
+                                                   "(default: the folder of this executable)."),
+                                    QStringLiteral("dir"));
+    parser.addOption(folder);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets"));
+    parser.process(app);
+
+    if (parser.isSet(folder))
+        ProgramFolder::setPath(parser.value(folder));
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        parser.showHelp(2);
+
+    AccountSetService service(ConnectionSettings::fromDataConfig());
+    try {
+        const QString command = args.first();
+        if (command == QLatin1String("init"))
+            return init(service);
+        if (command == QLatin1String("create-account-set"))
+            return createAccountSet(service, args);
+        if (command == QLatin1String("list-account-sets"))
+            return listAccountSets(service);
+        err() << "未知命令: " << command << "\n";
+        return 2;
+    } catch (const AccountSetError &e) {
+        err() << e.message() << "\n";
+    } catch (const DbError &e) {
+        err() << e.message() << "\n";
+    }
+    return 1;
 }

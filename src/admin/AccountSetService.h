@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/ConnectionSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+// A refusal with the text to show the user.
+class AccountSetError : public std::runtime_error
+{
+public:
+    explicit AccountSetError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct AccountSetEntry
+{
+    QString code;   // ZTBH
+    QString name;   // ZTNM
+    QString createdAt;
+};
+
+// Account sets as the system account set maindata lists them in ZTXXB, each
+// backed by its own database (PostgreSQL) or file (SQLite).
+class AccountSetService
+{
+public:
+    explicit AccountSetService(ConnectionSettings settings);
+
+    // Creates maindata from the template when it does not exist yet (the
+    // first start of a fresh installation). True when it was created.
+    bool ensureSystemAccountSet(const QString &adminPassword);
+
+    // A new account set from the template, recorded in ZTXXB. Throws
+    // AccountSetError with a clear message when refused or when it fails;
+    // a failed creation leaves neither a database nor a ZTXXB row behind.
+    void create(const QString &code, const QString &name, const QString &adminPassword);
+
+    QList<AccountSetEntry> list() const;
+
+    // Checked before a code becomes a database or file name; empty when valid.
+    static QString checkCode(const QString &code);
+
+private:
+    ConnectionSettings m_settings;
+};

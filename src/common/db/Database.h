@@ -1,0 +1,75 @@
+#pragma once
+
+#include "db/ConnectionSettings.h"
+#include "db/DbError.h"
+#include "db/SqlDriver.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+class Money;
+
+// Named parameters of a statement: {":A", value}.
+using SqlParams = QVariantMap;
+
+// One open connection to one account set. Statements are always prepared with
+// bound values; a failure throws DbError with the client's message.
+class Database
+{
+public:
+    Database(const ConnectionSettings &settings, const QString &accountSet);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &accountSet() const { return m_accountSet; }
+    const ConnectionSettings &settings() const { return m_settings; }
+    const SqlDriver &driver() const { return *m_driver; }
+    QSqlDatabase connection() const;
+    // The columns of a table, found by its unquoted name on either backend.
+    QSqlRecord record(const QString &table) const;
+    bool hasTable(const QString &table) const;
+
+    // Prepares, binds and runs; the returned query is positioned before the first row.
+    QSqlQuery exec(const QString &sql, const SqlParams &params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const SqlParams &params = {});
+    // Rows changed by a statement without a result set.
+    int execAffected(const QString &sql, const SqlParams &params = {});
+
+    QDateTime serverNow() const;
+    bool isUniqueViolation(const DbError &error) const;
+
+private:
+    ConnectionSettings m_settings;
+    std::unique_ptr<SqlDriver> m_driver;
+    QString m_accountSet;
+    QString m_connectionName;
+};
+
+// An amount read from a money column: exact from decimal text, rounded to the
+// fen from the binary number that SQLite may hand back.
+Money moneyFromSql(const QVariant &value);
+
+// One unit of work: begun on construction, rolled back on destruction unless
+// committed. Every write of more than one row runs inside one.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};

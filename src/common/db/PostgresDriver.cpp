@@ -1,0 +1,150 @@
+#include "db/PostgresDriver.h"
+
+#include "db/DbError.h"
+
+#include <QAtomicInt>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QString kMaintenanceDatabase = QStringLiteral("postgres");
+
+QString uniqueConnectionName(const QString &purpose)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("pg-%1-%2").arg(purpose).arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Account-set codes are checked before they get here; quoting keeps their case.
+QString quoted(const QString &code)
+{
+    return QLatin1Char('"') + code + QLatin1Char('"');
+}
+
+}
+
+PostgresDriver::PostgresDriver(ConnectionSettings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+QSqlDatabase PostgresDriver::connect(const QString &connectionName, const QString &database) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(m_settings.host());
+    db.setPort(m_settings.port());
+    if (!m_settings.user.isEmpty())
+        db.setUserName(m_settings.user);
+    db.setDatabaseName(database);
+    QString options = QStringLiteral("connect_timeout=10");
+    if (!m_settings.service.isEmpty())
+        options += QStringLiteral(";service=") + m_settings.service;
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(error.text(), error);
+    }
+    // "already exists, skipping" notices of an upgrade are not worth printing.
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    return db;
+}
+
+QSqlDatabase PostgresDriver::open(const QString &connectionName, const QString &accountSet) const
+{
+    if (!isValidAccountSetCode(accountSet))
+        throw DbError(QStringLiteral("帐套编号无效：%1").arg(accountSet));
+    return connect(connectionName, accountSet);
+}
+
+QStringList PostgresDriver::existingAccountSets() const
+{
+    const QString name = uniqueConnectionName(QStringLiteral("list"));
+    QStringList codes;
+    {
+        QSqlDatabase db = connect(name, kMaintenanceDatabase);
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate")))
+            throw DbError(query.lastError().text(), query.lastError());
+        while (query.next())
+            codes << query.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return codes;
+}
+
+bool PostgresDriver::accountSetExists(const QString &code) const
+{
+    return isValidAccountSetCode(code) && existingAccountSets().contains(code);
+}
+
+void PostgresDriver::administer(const QString &sql) const
+{
+    const QString name = uniqueConnectionName(QStringLiteral("admin"));
+    QSqlError failure;
+    {
+        QSqlDatabase db = connect(name, kMaintenanceDatabase);
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            failure = query.lastError();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure.isValid())
+        throw DbError(failure.text(), failure);
+}
+
+void PostgresDriver::createStorage(const QString &code) const
+{
+    if (!isValidAccountSetCode(code))
+        throw DbError(QStringLiteral("帐套编号无效：%1").arg(code));
+    administer(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(code)));
+}
+
+void PostgresDriver::dropStorage(const QString &code) const
+{
+    if (!isValidAccountSetCode(code))
+        throw DbError(QStringLiteral("帐套编号无效：%1").arg(code));
+    administer(QStringLiteral("DROP DATABASE %1").arg(quoted(code)));
+}
+
+QString PostgresDriver::columnType(ColumnType type) const
+{
+    switch (type) {
+    case ColumnType::Text:
+    case ColumnType::DateText:
+        return QStringLiteral("TEXT");
+    case ColumnType::Money:
+        return QStringLiteral("NUMERIC(18,2)");
+    case ColumnType::Quantity:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Flag:
+        return QStringLiteral("BOOLEAN DEFAULT FALSE");
+    case ColumnType::CreatedAt:
+        return QStringLiteral("TIMESTAMP(0) DEFAULT LOCALTIMESTAMP(0)");
+    case ColumnType::Identity:
+        return QStringLiteral("SERIAL PRIMARY KEY");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString PostgresDriver::beginStatement() const
+{
+    return QStringLiteral("BEGIN");
+}
+
+QDateTime PostgresDriver::serverNow(const QSqlDatabase &db) const
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT now()")) || !query.next())
+        throw DbError(query.lastError().text(), query.lastError());
+    return query.value(0).toDateTime().toLocalTime();
+}
+
+bool PostgresDriver::isUniqueViolation(const QSqlError &error) const
+{
+    return error.nativeErrorCode() == QLatin1String("23505");
+}

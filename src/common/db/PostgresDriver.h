@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/SqlDriver.h"
+
+// One PostgreSQL database per account set on a shared server. Passwords come
+// from libpq's password file (~/.pgpass or PGPASSFILE) or a service file.
+class PostgresDriver final : public SqlDriver
+{
+public:
+    explicit PostgresDriver(ConnectionSettings settings);
+
+    ConnectionSettings::Backend backend() const override { return ConnectionSettings::Backend::Postgres; }
+    QSqlDatabase open(const QString &connectionName, const QString &accountSet) const override;
+    QStringList existingAccountSets() const override;
+    bool accountSetExists(const QString &code) const override;
+    void createStorage(const QString &code) const override;
+    void dropStorage(const QString &code) const override;
+    QString columnType(ColumnType type) const override;
+    QString foldIdentifier(const QString &name) const override { return name.toLower(); }
+    QString beginStatement() const override;
+    QDateTime serverNow(const QSqlDatabase &db) const override;
+    bool isUniqueViolation(const QSqlError &error) const override;
+
+private:
+    QSqlDatabase connect(const QString &connectionName, const QString &database) const;
+    // Runs one statement on the server's maintenance database.
+    void administer(const QString &sql) const;
+    ConnectionSettings m_settings;
+};

@@ -1,0 +1,128 @@
+#include "db/SqliteDriver.h"
+
+#include "ProgramFolder.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+SqliteDriver::SqliteDriver(ConnectionSettings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+QString SqliteDriver::dataFolder() const
+{
+    return QDir::cleanPath(ProgramFolder::file(m_settings.address.isEmpty() ? QStringLiteral("data")
+                                                                           : m_settings.address));
+}
+
+QString SqliteDriver::fileFor(const QString &code) const
+{
+    return dataFolder() + QLatin1Char('/') + code + QStringLiteral(".db");
+}
+
+QSqlDatabase SqliteDriver::connect(const QString &connectionName, const QString &file) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(file);
+    // A second program on the same file waits for a writer instead of failing.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(error.text(), error);
+    }
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return db;
+}
+
+QSqlDatabase SqliteDriver::open(const QString &connectionName, const QString &accountSet) const
+{
+    if (!isValidAccountSetCode(accountSet) || !accountSetExists(accountSet))
+        throw DbError(QStringLiteral("帐套数据文件不存在：%1").arg(fileFor(accountSet)));
+    return connect(connectionName, fileFor(accountSet));
+}
+
+QStringList SqliteDriver::existingAccountSets() const
+{
+    QStringList codes;
+    for (const QFileInfo &info : QDir(dataFolder()).entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+        codes << info.completeBaseName();
+    return codes;
+}
+
+bool SqliteDriver::accountSetExists(const QString &code) const
+{
+    return isValidAccountSetCode(code) && QFileInfo::exists(fileFor(code));
+}
+
+void SqliteDriver::createStorage(const QString &code) const
+{
+    if (!isValidAccountSetCode(code))
+        throw DbError(QStringLiteral("帐套编号无效：%1").arg(code));
+    if (!QDir().mkpath(dataFolder()))
+        throw DbError(QStringLiteral("无法创建数据目录：%1").arg(dataFolder()));
+    if (accountSetExists(code))
+        throw DbError(QStringLiteral("帐套数据文件已经存在：%1").arg(fileFor(code)));
+    const QString name = QStringLiteral("create-") + code;
+    {
+        QSqlDatabase db = connect(name, fileFor(code));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void SqliteDriver::dropStorage(const QString &code) const
+{
+    if (!accountSetExists(code))
+        throw DbError(QStringLiteral("帐套数据文件不存在：%1").arg(fileFor(code)));
+    const QString file = fileFor(code);
+    if (!QFile::remove(file))
+        throw DbError(QStringLiteral("无法删除帐套数据文件：%1").arg(file));
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+}
+
+QString SqliteDriver::columnType(ColumnType type) const
+{
+    switch (type) {
+    case ColumnType::Text:
+    case ColumnType::DateText:
+        return QStringLiteral("TEXT");
+    case ColumnType::Money:
+        return QStringLiteral("NUMERIC");
+    case ColumnType::Quantity:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Flag:
+        return QStringLiteral("INTEGER DEFAULT 0");
+    case ColumnType::CreatedAt:
+        return QStringLiteral("TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");
+    case ColumnType::Identity:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString SqliteDriver::beginStatement() const
+{
+    // Take the write lock at once, so two writers queue instead of deadlocking.
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QDateTime SqliteDriver::serverNow(const QSqlDatabase &) const
+{
+    return QDateTime::currentDateTime();
+}
+
+bool SqliteDriver::isUniqueViolation(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    return (code == QLatin1String("19") || code == QLatin1String("2067") || code == QLatin1String("1555"))
+           && error.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
+}

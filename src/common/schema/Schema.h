@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// Column kinds; each backend driver maps them to its own SQL types.
+enum class ColumnType {
+    Text,       // free text, codes, names
+    Money,      // exact decimal amount, two places, negatives allowed
+    Quantity,   // whole number
+    Flag,       // boolean, false by default
+    DateText,   // "yyyy-MM-dd" text, compared as text
+    CreatedAt,  // date-time filled by the database when the row is inserted
+    Identity,   // row identity for in-place editing of small lists
+};
+
+struct ColumnDef
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+};
+
+struct IndexDef
+{
+    QStringList columns;
+    bool unique = false;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+    QList<IndexDef> indexes;
+
+    QStringList columnNames() const;
+};
+
+// Every table of an account set, declared in one place. Unquoted names, so
+// lookups stay case-insensitive on both backends.
+namespace Schema {
+
+inline constexpr int CurrentVersion = 1;
+
+const QList<TableDef> &tables();
+const TableDef *table(const QString &name);
+
+// The number type that each definition list and numbering rule belongs to.
+QStringList numberTypes();   // the sixteen number types, in editor order
+
+// Version stored in the database; 0 when it has no version table yet.
+int storedVersion(Database &db);
+// Creates missing tables, columns and indexes and records the current
+// version, inside the caller's transaction. Safe to run on a current database.
+void apply(Database &db);
+// apply() in a transaction of its own, when the stored version is older.
+void upgrade(Database &db);
+
+}

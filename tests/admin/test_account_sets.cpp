@@ -1,0 +1,142 @@
+#include "support/TestBackend.h"
+
+#include "ProgramFolder.h"
+#include "admin/AccountSetService.h"
+#include "config/DataConfig.h"
+#include "db/SqliteDriver.h"
+#include "schema/Schema.h"
+
+#include <QProcess>
+#include <QSqlRecord>
+#include <QTest>
+
+class TestAccountSets : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    ConnectionSettings m_settings;
+    QStringList m_created;
+
+    void dropQuietly(const QString &code)
+    {
+        try {
+            SqlDriver::create(m_settings)->dropStorage(code);
+        } catch (const DbError &) {
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SKIP_IF_BACKEND_UNAVAILABLE();
+        m_settings = TestBackend::settings(m_dir.path());
+        // The test cluster is shared by runs that take turns; start clean.
+        dropQuietly(DataConfig::SystemAccountSet);
+        QVERIFY(AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1")));
+        QVERIFY(!AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1")));
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &code : std::as_const(m_created))
+            dropQuietly(code);
+        dropQuietly(DataConfig::SystemAccountSet);
+    }
+
+    void systemAccountSetListsItself()
+    {
+        const QList<AccountSetEntry> entries = AccountSetService(m_settings).list();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().code, QStringLiteral("maindata"));
+        QCOMPARE(entries.first().name, QStringLiteral("系统帐套"));
+        QVERIFY(!entries.first().createdAt.isEmpty());
+    }
+
+    void createdAccountSetIsUsable()
+    {
+        const QString code = TestBackend::uniqueCode(QStringLiteral("shop"));
+        AccountSetService(m_settings).create(code, QStringLiteral("一号店"), QStringLiteral("1"));
+        m_created << code;
+        Database db(m_settings, code);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT USER_QS FROM USER_XX WHERE USER_ID = 'YH0001'")).toString(),
+                 QStringLiteral("管理员"));
+        bool listed = false;
+        for (const AccountSetEntry &e : AccountSetService(m_settings).list())
+            listed = listed || (e.code == code && e.name == QStringLiteral("一号店"));
+        QVERIFY(listed);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        const QString exists = QStringLiteral("创建失败！您所创建的帐套信息已经存在");
+        QTest::newRow("existing code") << "maindata" << "新帐套" << exists;
+        QTest::newRow("existing name") << "fresh_code" << "系统帐套" << exists;
+        QTest::newRow("sql in the code") << "a;drop" << "x" << "无效";
+        QTest::newRow("path in the code") << "../x" << "x" << "无效";
+        QTest::newRow("empty code") << "" << "x" << "无效";
+        QTest::newRow("leading digit") << "1shop" << "x" << "无效";
+        QTest::newRow("chinese code") << "一号店" << "x" << "无效";
+        QTest::newRow("empty name") << "shop_x" << "  " << "请输入帐套名称";
+    }
+    void refusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const int before = AccountSetService(m_settings).list().size();
+        try {
+            AccountSetService(m_settings).create(code, name, QStringLiteral("1"));
+            m_created << code;
+            QFAIL("the account set was created");
+        } catch (const AccountSetError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QCOMPARE(AccountSetService(m_settings).list().size(), before);
+        if (code != QLatin1String("maindata"))
+            QVERIFY(!SqlDriver::create(m_settings)->accountSetExists(code));
+    }
+
+    // The administrator's command line on an empty program folder.
+    void stockctlInitIntoAnEmptyFolder()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("stockctl is checked on the embedded default");
+        QTemporaryDir folder;
+        QProcess ctl;
+        ctl.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("--folder"), folder.path(), QStringLiteral("init")});
+        QVERIFY(ctl.waitForFinished(60000));
+        QCOMPARE(ctl.exitCode(), 0);
+
+        ProgramFolder::setPath(folder.path());
+        ConnectionSettings embedded = ConnectionSettings::fromDataConfig();
+        QVERIFY(QFile::exists(SqliteDriver(embedded).fileFor(QStringLiteral("maindata"))));
+        Database db(embedded, QStringLiteral("maindata"));
+        for (const TableDef &table : Schema::tables()) {
+            const QSqlRecord record = db.record(table.name);
+            for (const QString &column : table.columnNames())
+                QVERIFY2(record.indexOf(column) >= 0, qPrintable(table.name + QLatin1Char('.') + column));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ZTNM FROM ZTXXB WHERE ZTBH = 'maindata'")).toString(),
+                 QStringLiteral("系统帐套"));
+        QVERIFY(!db.scalar(QStringLiteral("SELECT ztsj FROM ZTXXB")).toString().isEmpty());
+        const QString stored = db.scalar(QStringLiteral("SELECT USER_PWD FROM USER_XX WHERE USER_ID = 'YH0001'")).toString();
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        ProgramFolder::setPath(QString());
+
+        QProcess bad;
+        bad.start(QStringLiteral(STOCKCTL_PATH),
+                  {QStringLiteral("--folder"), folder.path(), QStringLiteral("create-account-set"), QStringLiteral("a;drop"),
+                   QStringLiteral("坏帐套")});
+        QVERIFY(bad.waitForFinished(60000));
+        QCOMPARE(bad.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(bad.readAllStandardError()).contains(QStringLiteral("无效")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountSets)
+#include "test_account_sets.moc"

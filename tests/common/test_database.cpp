@@ -1,0 +1,217 @@
+#include "support/TestBackend.h"
+
+#include "db/Database.h"
+#include "schema/AccountSetTemplate.h"
+#include "schema/Schema.h"
+#include "security/PasswordHash.h"
+#include "values/Money.h"
+
+#include <QSqlRecord>
+#include <QTest>
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+
+    void everyDeclaredColumnExists()
+    {
+        ScratchAccountSet set;
+        for (const TableDef &table : Schema::tables()) {
+            const QSqlRecord record = set.db().record(table.name);
+            QVERIFY2(!record.isEmpty(), qPrintable(table.name));
+            for (const QString &column : table.columnNames())
+                QVERIFY2(record.indexOf(column) >= 0, qPrintable(table.name + QLatin1Char('.') + column));
+        }
+        QCOMPARE(Schema::storedVersion(set.db()), Schema::CurrentVersion);
+    }
+
+    // Names other code and the definition windows rely on, Chinese ones included.
+    void namedColumnsAnswerQueries_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("finance") << "SELECT 编号, 收付款项目, 金额, 收付款日期, 录单日期, 说明, ZT FROM CZ_SZB";
+        QTest::newRow("staff") << "SELECT 职员编号, 姓名, 简码, 部门, 职位, 联系电话, EMAIL, 备注 FROM RY_XXB";
+        QTest::newRow("numbering") << "SELECT 系统编号, 编码名称, 编码类型 FROM BH_ZDY";
+        QTest::newRow("custom records") << "SELECT tm, sl, je, rq, zt, bz, jbr, psrq FROM zdyps";
+        QTest::newRow("sales returns") << "SELECT TH_BH, XS_BH, SP_XSDJ, SP_XSSL, SP_XSJE, DJZT, SP_XSRQ FROM XS_THB";
+        QTest::newRow("lower-case writers") << "SELECT lx, ddrq, bz FROM SP_DDB";
+        QTest::newRow("units") << "SELECT DISTINCT 商品单位定义 FROM DY_SPDW";
+        QTest::newRow("permissions") << "SELECT USER_ID, N1, N25, N49 FROM QSLB";
+    }
+    void namedColumnsAnswerQueries()
+    {
+        QFETCH(QString, sql);
+        ScratchAccountSet set;
+        set.db().exec(sql);
+    }
+
+    void templateRows()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        QSqlQuery user = db.exec(QStringLiteral("SELECT USER_NM, USER_PWD, USER_QS, drzt FROM USER_XX WHERE USER_ID = :id"),
+                                 {{QStringLiteral(":id"), QStringLiteral("YH0001")}});
+        QVERIFY(user.next());
+        QCOMPARE(user.value(0).toString(), QStringLiteral("系统帐户"));
+        QCOMPARE(user.value(2).toString(), QStringLiteral("管理员"));
+        QVERIFY(!user.value(3).toBool());
+        const QString stored = user.value(1).toString();
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("1")));
+        QVERIFY(!PasswordHash::verify(stored, QStringLiteral("2")));
+
+        QSqlQuery rights = db.exec(QStringLiteral("SELECT * FROM QSLB WHERE USER_ID = 'YH0001'"));
+        QVERIFY(rights.next());
+        for (int i = 1; i <= 49; ++i)
+            QVERIFY2(rights.value(QStringLiteral("N%1").arg(i)).toBool(), qPrintable(QString::number(i)));
+
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BH_ZDY")).toInt(), 16);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 编码名称 FROM BH_ZDY WHERE 编码类型 = '供应商编号'")).toString(),
+                 QStringLiteral("GYS"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(DISTINCT 编码名称) FROM BH_ZDY")).toInt(), 16);
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM DY_SPDW")).toInt() > 0);
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM DY_FKFS")).toInt() > 0);
+        // Only the system account set lists account sets.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ZTXXB")).toInt(), 0);
+    }
+
+    void moneyIsExact()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const QString insert = QStringLiteral("INSERT INTO SP_XXB (SP_TM, SP_GJSL, SP_CGJE) VALUES (:tm, :sl, :je)");
+        db.exec(insert, {{QStringLiteral(":tm"), QStringLiteral("A")}, {QStringLiteral(":sl"), -3},
+                         {QStringLiteral(":je"), Money::fromFen(-123456).toPlainText()}});
+        db.exec(insert, {{QStringLiteral(":tm"), QStringLiteral("B")}, {QStringLiteral(":sl"), 1},
+                         {QStringLiteral(":je"), QStringLiteral("0.10")}});
+        db.exec(insert, {{QStringLiteral(":tm"), QStringLiteral("C")}, {QStringLiteral(":sl"), 1},
+                         {QStringLiteral(":je"), QStringLiteral("0.20")}});
+        QCOMPARE(moneyFromSql(db.scalar(QStringLiteral("SELECT SP_CGJE FROM SP_XXB WHERE SP_TM = 'A'"))).fen(),
+                 qint64(-123456));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SP_GJSL FROM SP_XXB WHERE SP_TM = 'A'")).toInt(), -3);
+        QCOMPARE(moneyFromSql(db.scalar(QStringLiteral("SELECT sum(SP_CGJE) FROM SP_XXB WHERE SP_TM <> 'A'"))).fen(),
+                 qint64(30));
+        QCOMPARE(moneyFromSql(db.scalar(QStringLiteral("SELECT sum(SP_CGJE) FROM SP_XXB"))).fen(), qint64(-123426));
+    }
+
+    void uniqueKeysRefuseDuplicates_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("goods code") << "INSERT INTO SP_JCXXB (SP_BH, SP_NM) VALUES ('SP0001', 'x')";
+        QTest::newRow("stock row per barcode") << "INSERT INTO SP_XXB (SP_TM, SP_GJSL) VALUES ('690', 1)";
+        QTest::newRow("user id") << "INSERT INTO USER_XX (USER_ID, USER_NM) VALUES ('YH0002', 'x')";
+        QTest::newRow("customer code") << "INSERT INTO KH_XXB (KH_ID, KH_NM) VALUES ('KH0001', 'x')";
+        QTest::newRow("supplier code") << "INSERT INTO GYS_XXB (GYS_ID, GYS_NM) VALUES ('GYS0001', 'x')";
+        QTest::newRow("staff code") << "INSERT INTO RY_XXB (职员编号, 姓名) VALUES ('ZY0001', 'x')";
+        QTest::newRow("return number") << "INSERT INTO CG_THB (TH_BH, SP_THSL) VALUES ('CT202403050001', 1)";
+        QTest::newRow("finance number per kind")
+            << "INSERT INTO CZ_SZB (编号, 类型, 金额) VALUES ('SR202403050001', '销售收款', 1)";
+        QTest::newRow("claimed number") << "INSERT INTO BH_SYB (编码类型, 编号) VALUES ('配送编号', 'PS202403050001')";
+    }
+    void uniqueKeysRefuseDuplicates()
+    {
+        QFETCH(QString, sql);
+        ScratchAccountSet set;
+        set.db().exec(sql);
+        try {
+            set.db().exec(sql);
+            QFAIL("the duplicate was stored");
+        } catch (const DbError &error) {
+            QVERIFY2(set.db().isUniqueViolation(error), qPrintable(error.message()));
+        }
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const QString insert = QStringLiteral("INSERT INTO SP_DDB (PS_DDH, SP_SL) VALUES (:n, 1)");
+        try {
+            Transaction t(db);
+            db.exec(insert, {{QStringLiteral(":n"), QStringLiteral("CD1")}});
+            db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+            t.commit();
+        } catch (const DbError &) {
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 0);
+        {
+            Transaction t(db);
+            db.exec(insert, {{QStringLiteral(":n"), QStringLiteral("CD2")}});
+            db.exec(insert, {{QStringLiteral(":n"), QStringLiteral("CD2")}});
+            t.commit();
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 2);
+    }
+
+    void upgradeBringsAnOlderDatabaseUpToDate()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        // What an older release left behind: no version, a table and a column missing.
+        db.exec(QStringLiteral("DROP TABLE XT_BB"));
+        db.exec(QStringLiteral("DROP TABLE zdyps"));
+        db.exec(QStringLiteral("DROP TABLE XS_THB"));
+        db.exec(QStringLiteral("CREATE TABLE XS_THB (TH_BH TEXT, XS_BH TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH, XS_BH) VALUES ('XT1', 'XS1')"));
+        QCOMPARE(Schema::storedVersion(db), 0);
+
+        Schema::upgrade(db);
+
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+        db.exec(QStringLiteral("SELECT tm, psrq FROM zdyps"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT XS_BH FROM XS_THB WHERE SP_XSRQ IS NULL")).toString(),
+                 QStringLiteral("XS1"));
+        db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH) VALUES ('XT2')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH) VALUES ('XT2')")));
+    }
+
+    void serverTimeIsNow()
+    {
+        ScratchAccountSet set;
+        const QDateTime server = set.db().serverNow();
+        QVERIFY(server.isValid());
+        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    // A server that asks for a password: the program finds it in libpq's
+    // password file and nowhere else.
+    void postgresPasswordComesFromThePasswordFile()
+    {
+        if (!TestBackend::isPostgres())
+            QSKIP("PostgreSQL only");
+        const QString roleAndPassword = qEnvironmentVariable("STOCKDESK_TEST_PG_PASSWORD_ROLE");
+        if (roleAndPassword.isEmpty())
+            QSKIP("the test cluster has no password role");
+        const QString role = roleAndPassword.section(QLatin1Char(':'), 0, 0);
+        const QString password = roleAndPassword.section(QLatin1Char(':'), 1);
+        ScratchAccountSet set;
+        ConnectionSettings settings = set.settings();
+        settings.user = role;
+
+        QTemporaryDir home;
+        const QString passFile = home.filePath(QStringLiteral("pgpass"));
+        qputenv("PGPASSFILE", passFile.toLocal8Bit());
+        QVERIFY_THROWS_EXCEPTION(DbError, Database(settings, set.code()));
+
+        QFile file(passFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("%1:%2:*:%3:%4\n").arg(settings.host()).arg(settings.port()).arg(role, password).toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Database db(settings, set.code());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_user")).toString(), role);
+        qunsetenv("PGPASSFILE");
+    }
+
+    void openingAMissingAccountSetFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(DbError, Database(TestBackend::settings(dir.path()), TestBackend::uniqueCode(QStringLiteral("missing"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"
