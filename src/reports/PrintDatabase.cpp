@@ -78,14 +78,23 @@ bool PrintDatabase::open()
     if (!db.open())
         return fail(db.lastError().text());
     QSqlQuery query(db);
+    // Scratch rows are written again at every print: waiting for the disk
+    // after each write would buy nothing.
+    query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    if (!db.transaction())
+        return fail(db.lastError().text());
     for (const Table &t : tables()) {
         QStringList columns;
         for (const QString &c : t.columns)
             columns << quoted(c) + QStringLiteral(" TEXT");
         if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                            .arg(quoted(t.name), columns.join(QStringLiteral(", ")))))
+                            .arg(quoted(t.name), columns.join(QStringLiteral(", "))))) {
+            db.rollback();
             return fail(query.lastError().text());
+        }
     }
+    if (!db.commit())
+        return fail(db.lastError().text());
     m_error.clear();
     return true;
 }
