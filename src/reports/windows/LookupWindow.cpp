@@ -69,7 +69,7 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     groupLayout->addWidget(m_grid);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
-    int width = 40;
+    int width = 70;
     for (int w : m_mode.widths)
         width += w;
     resize(std::max(width, 500), 420);

@@ -14,9 +14,9 @@ const QString FontFamily = QStringLiteral("Noto Sans CJK SC");
 QFont font(double points, bool bold = false)
 {
     QFont f(FontFamily);
-    // Shaping swaps the digits of codes like "SP0001" for alternate glyphs
-    // that the PDF's text layer cannot map back, so copied or searched text
-    // would lose them; the report needs no shaping.
+    // With shaping, the PDF's text layer loses the digits of codes such as
+    // "SP0001" (copying or searching the PDF finds "SP"); plain text in a
+    // report needs no shaping.
     f.setStyleStrategy(QFont::PreferNoShaping);
     f.setPointSizeF(points);
     f.setBold(bold);
