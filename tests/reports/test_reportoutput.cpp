@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -136,6 +139,27 @@ private slots:
         }
         QVERIFY(pdfText(pdf, pages).contains(plain("合计") + "150" + plain("￥150.00")));
         QVERIFY(all.contains("商品150"));
+    }
+
+    void printShowsThePreviewOnTheReportsPage()
+    {
+        QString title;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
+                title = dialog->windowTitle();
+                orientation = dialog->printer()->pageLayout().orientation();
+                dialog->reject();
+            }
+        });
+        closer.start(20);
+        MessageRecorder messages;
+        const TextGrid grid({"商品编号"}, {{"SP0001"}});
+        ReportOutput::print(nullptr, *m_db, grid, PrintRequest{"kcxxb", {{"czy", "张三"}}, {}});
+        QCOMPARE(title, "打印预览");
+        QCOMPARE(orientation, QPageLayout::Landscape);
+        QVERIFY(messages.boxes.isEmpty());
     }
 
     void orientationFollowsTheColumns_data()
