@@ -9,9 +9,9 @@ foreach(rel IN LISTS files)
             configure_file(${SRC}/${rel} ${dest} COPYONLY)
         endif()
     else()
-        # COPY_FILE does not create the folders of files below install/.
-        get_filename_component(folder ${dest} DIRECTORY)
-        file(MAKE_DIRECTORY ${folder})
+        # COPY_FILE does not create the pictures' subfolders (bmp/, ico/ ...).
+        get_filename_component(dir ${dest} DIRECTORY)
+        file(MAKE_DIRECTORY ${dir})
         file(COPY_FILE ${SRC}/${rel} ${dest} ONLY_IF_DIFFERENT)
     endif()
 endforeach()

@@ -6,20 +6,13 @@
 #include <QList>
 #include <QString>
 
-#include <stdexcept>
+#include "UserError.h"
 
 // A refusal with the text to show the user.
-class AccountSetError : public std::runtime_error
+class AccountSetError : public UserError
 {
 public:
-    explicit AccountSetError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 struct AccountSetEntry

@@ -75,6 +75,16 @@ private slots:
         QCOMPARE(AppConfig::readStartup().autoLock, expected);
     }
 
+    void feedbackAddressNeverCarriesTheAccount()
+    {
+        writeRaw(configPath(), "[USERINFO]\r\nSCDZ=ftp://maker:s3cret@files.example.com:2121/cards/\r\n");
+        const QUrl folder = AppConfig::feedbackUploadFolder();
+        QCOMPARE(folder.toString(), QStringLiteral("ftp://files.example.com:2121/cards/"));
+        QVERIFY(folder.password().isEmpty());
+        writeRaw(configPath(), "[USERINFO]\r\nSCDZ=\r\n");
+        QVERIFY(AppConfig::feedbackUploadFolder().isEmpty());
+    }
+
     void writeHelperModes()
     {
         QVERIFY(AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("ZDSD"), QStringLiteral("ignored"),

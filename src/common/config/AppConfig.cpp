@@ -58,3 +58,18 @@ bool AppConfig::write(const QString &section, const QString &key, const QString 
     return mode == WriteBool ? ini.writeBool(section, key, flag)
                              : ini.writeString(section, key, text);
 }
+
+QUrl AppConfig::feedbackUploadFolder()
+{
+    const QString address = file().readString(QStringLiteral("USERINFO"), QStringLiteral("SCDZ"));
+    if (address.isEmpty())
+        return {};
+    QUrl url(address, QUrl::StrictMode);
+    url.setUserInfo(QString());
+    return url;
+}
+
+bool AppConfig::markFeedbackSent()
+{
+    return file().writeString(QStringLiteral("USERINFO"), QStringLiteral("TJZT"), QStringLiteral("ok"));
+}

@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 
 #include <QString>
+#include <QUrl>
 
 // The start-up copies of config.ini: read once when the main window is created.
 // Later changes to the file take effect at the next start.
@@ -44,6 +45,14 @@ public:
     // The password given to YH0001 of a new account set and to every new
     // user (XTSZ/CSMM); the login caption announces it.
     static QString defaultPassword();
+
+    // USERINFO/SCDZ: the folder that receives feedback cards (ftp://, ftps://
+    // or https://); empty when cards stay local. An account written into the
+    // address is dropped: a password would sit in clear on every workstation,
+    // so the account comes from the netrc file of the user running the program.
+    static QUrl feedbackUploadFolder();
+    // USERINFO/TJZT := "ok": the card is no longer offered after login.
+    static bool markFeedbackSent();
 
     // The shared write helper: mode 0 writes the boolean, mode 1 the string.
     static bool write(const QString &section, const QString &key, const QString &text,

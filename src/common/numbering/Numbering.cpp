@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kErrorCaption = QStringLiteral("错误");
 constexpr int kDocumentPrefixLength = 2;
 constexpr int kSequenceDigits = 4;
 constexpr int kMaxDailySequence = 9999;
@@ -101,7 +100,7 @@ QString Numbering::next(const NumberSeries &series, const QDate &today)
     const QString prefix = prefixOf(series.numberType);
     const QString stored = largestStored(series, prefix);
     if (prefix.isEmpty() && (series.form == NumberSeries::Form::MasterData || stored.isEmpty()))
-        throw NumberingError(kErrorCaption, QStringLiteral("您还没有进行编码初始化，请先进行设置"));
+        throw NumberingError(QStringLiteral("您还没有进行编码初始化，请先进行设置"));
     if (stored.isEmpty()) {
         return series.form == NumberSeries::Form::MasterData
                    ? prefix + padded(1, kSequenceDigits)
@@ -116,7 +115,7 @@ QString Numbering::following(const NumberSeries &series, const QString &prefix, 
     if (series.form == NumberSeries::Form::MasterData) {
         const QString sequence = number.mid(prefix.size());
         if (!number.startsWith(prefix) || sequence.size() < kSequenceDigits || !allDigits(sequence))
-            throw NumberingError(kErrorCaption, malformed(number, QStringLiteral("前缀加四位数字")));
+            throw NumberingError(malformed(number, QStringLiteral("前缀加四位数字")));
         return prefix + padded(sequence.toLongLong() + 1, int(sequence.size()));
     }
 
@@ -126,13 +125,13 @@ QString Numbering::following(const NumberSeries &series, const QString &prefix, 
     const QString day = number.mid(kDocumentPrefixLength, 8);
     const QString sequence = number.mid(kDocumentPrefixLength + 8);
     if (number.size() != kDocumentPrefixLength + 8 + kSequenceDigits || !allDigits(day) || !allDigits(sequence))
-        throw NumberingError(kErrorCaption, malformed(number, kDocumentForm));
+        throw NumberingError(malformed(number, kDocumentForm));
     const QString todayText = DateText::compactDay(today);
     if (day != todayText)
         return storedPrefix + todayText + padded(1, kSequenceDigits);
     const int value = sequence.toInt();
     if (value >= kMaxDailySequence)
-        throw NumberingError(kErrorCaption, QStringLiteral("今天的%1已经用到 %2，每天最多 %3 个，请明天再录入")
+        throw NumberingError(QStringLiteral("今天的%1已经用到 %2，每天最多 %3 个，请明天再录入")
                                                 .arg(series.numberType, number)
                                                 .arg(kMaxDailySequence));
     return storedPrefix + day + padded(value + 1, kSequenceDigits);
@@ -156,7 +155,7 @@ QString Numbering::claim(const NumberSeries &series, const QString &proposed)
     // A clash moves on within the proposed number's own day.
     const QDate day = QDate::fromString(proposed.mid(kDocumentPrefixLength, 8), QStringLiteral("yyyyMMdd"));
     if (series.form == NumberSeries::Form::Document && !day.isValid())
-        throw NumberingError(kErrorCaption, malformed(proposed, kDocumentForm));
+        throw NumberingError(malformed(proposed, kDocumentForm));
     QString number = proposed;
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
         // On PostgreSQL this waits for a workstation that holds the same
@@ -168,5 +167,5 @@ QString Numbering::claim(const NumberSeries &series, const QString &proposed)
             return number;
         number = following(series, prefix, number, day);
     }
-    throw NumberingError(kErrorCaption, QStringLiteral("无法取得可用的编号，请稍后重试"));
+    throw NumberingError(QStringLiteral("无法取得可用的编号，请稍后重试"));
 }

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include <stdexcept>
+#include "UserError.h"
 
 class Database;
 
@@ -31,19 +31,10 @@ struct NumberSeries
 };
 
 // A number cannot be drawn; the text is meant for the user.
-class NumberingError : public std::runtime_error
+class NumberingError : public UserError
 {
 public:
-    NumberingError(const QString &caption, const QString &message)
-        : std::runtime_error(message.toStdString()), m_caption(caption), m_message(message)
-    {
-    }
-    const QString &caption() const { return m_caption; }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_caption;
-    QString m_message;
+    using UserError::UserError;
 };
 
 // Proposes numbers by looking at the largest number stored, and claims them

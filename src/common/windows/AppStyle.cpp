@@ -3,6 +3,7 @@
 #include "ProgramFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
@@ -21,6 +22,8 @@ void applyAppStyle(QApplication &app)
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 
+    // The skin names its pictures "skin:<file>", whatever the working folder.
+    QDir::addSearchPath(QStringLiteral("skin"), ProgramFolder::file(QStringLiteral("skins")));
     QFile skin(ProgramFolder::file(QStringLiteral("skins/0000.qss")));
     if (skin.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));

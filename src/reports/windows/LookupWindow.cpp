@@ -1,7 +1,7 @@
 #include "reports/windows/LookupWindow.h"
 
 #include "common/windows/Messages.h"
-#include "db/DbError.h"
+#include "UserError.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,8 +20,8 @@ bool reportingErrors(QWidget *parent, Work work)
     try {
         work();
         return true;
-    } catch (const DbError &e) {
-        Messages::error(parent, QStringLiteral("错误"), e.message());
+    } catch (const UserError &e) {
+        Messages::error(parent, e.caption(), e.message());
         return false;
     }
 }

@@ -1,0 +1,226 @@
+#include "app/windows/LoginWindow.h"
+
+#include "ProgramFolder.h"
+#include "common/windows/Messages.h"
+#include "db/DbError.h"
+#include "session/Session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kInfoCaption = QStringLiteral("系统信息");
+const QString kHintCaption = QStringLiteral("提示");
+}
+
+LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPassword, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_service(service)
+    , m_user(new QComboBox(this))
+    , m_password(new QLineEdit(this))
+    , m_role(new QComboBox(this))
+    , m_accountSet(new QComboBox(this))
+    , m_clearBox(new QCheckBox(QStringLiteral("清除异常缓存"), this))
+    , m_clearButton(new QPushButton(QStringLiteral("异常处理"), this))
+{
+    setObjectName(QStringLiteral("TForm2"));
+    setWindowTitle(QStringLiteral("默认用户名：YH0001 密码：") + defaultPassword);
+    setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("ico/dl.ico"))));
+    setFixedSize(381, 257);
+
+    auto *heading = new QLabel(QStringLiteral("岚舟进销存管理软件（单机版/局域网/互联网）"), this);
+    heading->setObjectName(QStringLiteral("Label5"));
+    heading->setAlignment(Qt::AlignCenter);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+
+    m_user->setObjectName(QStringLiteral("YHM"));
+    m_user->setEditable(true);
+    m_password->setObjectName(QStringLiteral("PwD"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_role->setObjectName(QStringLiteral("QX"));
+    m_role->addItems({Session::OrdinaryRole, Session::AdminRole});
+    m_role->setCurrentIndex(-1);
+    m_accountSet->setObjectName(QStringLiteral("ztxz"));
+
+    auto *keep = new QCheckBox(QStringLiteral("保存登录信息"), this);
+    keep->setObjectName(QStringLiteral("bc"));
+    keep->setEnabled(false);
+    m_clearBox->setObjectName(QStringLiteral("CheckBox1"));
+    m_clearButton->setObjectName(QStringLiteral("BitBtn3"));
+    setClearingPathVisible(false);
+
+    auto *login = new QPushButton(QStringLiteral("登录"), this);
+    login->setObjectName(QStringLiteral("BitBtn1"));
+    login->setDefault(true);
+    auto *quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("BitBtn2"));
+    quit->setAutoDefault(false);
+    m_clearButton->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("用户名"), m_user);
+    form->addRow(QStringLiteral("密码"), m_password);
+    form->addRow(QStringLiteral("权限"), m_role);
+    form->addRow(QStringLiteral("账套选择"), m_accountSet);
+
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(keep);
+    checks->addWidget(m_clearBox);
+    checks->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_clearButton);
+    buttons->addStretch();
+    buttons->addWidget(login);
+    buttons->addWidget(quit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(form);
+    layout->addLayout(checks);
+    layout->addLayout(buttons);
+
+    connect(m_accountSet, &QComboBox::activated, this, &LoginWindow::accountSetChosen);
+    connect(login, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_clearBox, &QCheckBox::toggled, this, &LoginWindow::clearBoxToggled);
+    connect(m_clearButton, &QPushButton::clicked, this, &LoginWindow::clearStuckLogin);
+}
+
+bool LoginWindow::loadAccountSets()
+{
+    try {
+        m_accountSets = m_service.accountSets();
+    } catch (const DbError &) {
+        Messages::warning(this, QStringLiteral("无法连接"), QStringLiteral("请先配置数据连接"));
+        return false;
+    }
+    m_accountSet->clear();
+    for (const AccountSetEntry &entry : std::as_const(m_accountSets))
+        m_accountSet->addItem(entry.name);
+    m_accountSet->setCurrentIndex(-1);
+    return true;
+}
+
+const AccountSetEntry *LoginWindow::chosenAccountSet() const
+{
+    const int index = m_accountSet->currentIndex();
+    return index >= 0 && index < m_accountSets.size() ? &m_accountSets.at(index) : nullptr;
+}
+
+void LoginWindow::accountSetChosen(int)
+{
+    const AccountSetEntry *chosen = chosenAccountSet();
+    if (!chosen)
+        return;
+    m_user->clear();
+    try {
+        m_user->addItems(m_service.chooseAccountSet(*chosen));
+    } catch (const DbError &error) {
+        Messages::error(this, QStringLiteral("错误"), error.message());
+    }
+    m_user->setCurrentIndex(-1);
+}
+
+void LoginWindow::logIn()
+{
+    const AccountSetEntry *chosen = chosenAccountSet();
+    if (!chosen) {
+        Messages::warning(this, kHintCaption, QStringLiteral("请选择帐套"));
+        return;
+    }
+    LoginService::Result result;
+    try {
+        result = m_service.logIn(*chosen, m_user->currentText().trimmed(), m_password->text(), m_role->currentText());
+    } catch (const DbError &error) {
+        Messages::error(this, QStringLiteral("错误"), error.message());
+        return;
+    }
+    switch (result.outcome) {
+    case LoginService::Outcome::WrongCredentials:
+        Messages::error(this, kInfoCaption, QStringLiteral("错误:用户名/密码/口令 输入有错误,您不能登录系统"));
+        return;
+    case LoginService::Outcome::AlreadyLoggedIn:
+        Messages::information(this, kInfoCaption,
+                              QStringLiteral("对不起，由于") + result.session.userName
+                                  + QStringLiteral("用户已经在别的地方被登录，或上次异常退出导致您现在不能正常登录"));
+        m_clearBox->setVisible(true);
+        return;
+    case LoginService::Outcome::LoggedIn:
+        break;
+    }
+    Messages::information(this, kInfoCaption,
+                          QStringLiteral("欢迎") + result.session.userName + QStringLiteral("使用本系统\n")
+                              + QStringLiteral("服务器时间为:")
+                              + result.serverTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                              + QStringLiteral("\n如果与本机不符系统将自动调整"));
+    setWindowTitle(QStringLiteral("权限读取中，请稍候...."));
+    m_result = result;
+    accept();
+}
+
+void LoginWindow::clearBoxToggled(bool checked)
+{
+    const bool confirmed = checked
+                           && Messages::askOkCancel(this, kHintCaption,
+                                                    QStringLiteral("系统为了保护您的帐户安全，请核实该帐户未在其他地方登录"),
+                                                    QMessageBox::Information);
+    if (checked && !confirmed) {
+        const QSignalBlocker blocker(m_clearBox);
+        m_clearBox->setChecked(false);
+    }
+    m_clearButton->setVisible(confirmed);
+}
+
+void LoginWindow::clearStuckLogin()
+{
+    const QString userId = m_user->currentText().trimmed();
+    const AccountSetEntry *chosen = chosenAccountSet();
+    if (userId.isEmpty() || !chosen) {
+        Messages::warning(this, kHintCaption, QStringLiteral("请先选择用户名"));
+        return;
+    }
+    try {
+        if (!m_service.clearStuckLogin(*chosen, userId))
+            return;
+    } catch (const DbError &error) {
+        Messages::error(this, QStringLiteral("错误"), error.message());
+        return;
+    }
+    Messages::warning(this, kHintCaption, QStringLiteral("操作完成，您可以正常登录了"));
+    setClearingPathVisible(false);
+}
+
+void LoginWindow::setClearingPathVisible(bool visible)
+{
+    const QSignalBlocker blocker(m_clearBox);
+    m_clearBox->setChecked(false);
+    m_clearBox->setVisible(visible);
+    m_clearButton->setVisible(visible);
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        logIn();
+        return;
+    case Qt::Key_F4:
+    case Qt::Key_Escape:
+        // Only "退出" leaves the login.
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QTimer;
+
+// The picture shown at start for two and a half seconds before the login.
+class SplashWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SplashWindow(QWidget *parent = nullptr, int showMilliseconds = 2500);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QTimer *m_timer;
+};

@@ -1,0 +1,263 @@
+#include "support/MessageRecorder.h"
+#include "support/TempProgramFolder.h"
+#include "support/TestBackend.h"
+
+#include "app/LoginService.h"
+#include "app/windows/LoginWindow.h"
+#include "config/DataConfig.h"
+#include "security/PasswordHash.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+const QString kWrong = QStringLiteral("错误:用户名/密码/口令 输入有错误,您不能登录系统");
+}
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempProgramFolder m_folder;
+    ConnectionSettings m_settings;
+    std::unique_ptr<Database> m_main;
+
+    void dropMaindata()
+    {
+        m_main.reset();
+        try {
+            SqlDriver::create(m_settings)->dropStorage(DataConfig::SystemAccountSet);
+        } catch (const DbError &) {
+        }
+    }
+
+    void addUser(const QString &id, const QString &name, const QString &password, const QString &role)
+    {
+        m_main->exec(QStringLiteral("INSERT INTO USER_XX (USER_ID, USER_NM, USER_PWD, USER_QS, drzt) VALUES (:a, :b, :c, :d, :e)"),
+                     {{QStringLiteral(":a"), id}, {QStringLiteral(":b"), name},
+                      {QStringLiteral(":c"), PasswordHash::hash(password)}, {QStringLiteral(":d"), role},
+                      {QStringLiteral(":e"), false}});
+    }
+
+    bool loggedIn(const QString &id)
+    {
+        return m_main->scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = :a"), {{QStringLiteral(":a"), id}})
+            .toBool();
+    }
+
+    // Fills the window as an operator would and presses "登录".
+    void fillAndLogIn(LoginWindow &w, const QString &accountSet, const QString &user, const QString &password,
+                      const QString &role)
+    {
+        auto *sets = w.findChild<QComboBox *>(QStringLiteral("ztxz"));
+        const int index = sets->findText(accountSet);
+        if (index >= 0) {
+            sets->setCurrentIndex(index);
+            emit sets->activated(index);
+        }
+        w.findChild<QComboBox *>(QStringLiteral("YHM"))->setEditText(user);
+        w.findChild<QLineEdit *>(QStringLiteral("PwD"))->setText(password);
+        auto *roles = w.findChild<QComboBox *>(QStringLiteral("QX"));
+        roles->setCurrentIndex(roles->findText(role));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+
+    void init()
+    {
+        QVERIFY(m_folder.renew());
+        m_settings = TestBackend::settings(m_folder.filePath(QStringLiteral("data")));
+        const QString connection = m_settings.toConnectionString(DataConfig::SystemAccountSet);
+        DataConfig::setMainConnection(connection);
+        DataConfig::setKind(m_settings.backend == ConnectionSettings::Backend::Postgres ? DataConfig::PostgresKind
+                                                                                        : DataConfig::SqliteKind);
+        DataConfig::setAddress(m_settings.address);
+        m_settings = ConnectionSettings::fromDataConfig();
+        dropMaindata();
+        AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1"));
+        m_main = std::make_unique<Database>(m_settings, DataConfig::SystemAccountSet);
+    }
+
+    void cleanup() { dropMaindata(); }
+
+    void wrongCredentialsAreRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("wrong password") << "YH0001" << "2" << "管理员";
+        QTest::newRow("right password, other role") << "YH0001" << "1" << "普通用户";
+        QTest::newRow("unknown user") << "YH0404" << "1" << "管理员";
+        QTest::newRow("stored hash typed as password") << "YH0001" << "" << "管理员";
+    }
+    void wrongCredentialsAreRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, role);
+        if (password.isEmpty())
+            password = m_main->scalar(QStringLiteral("SELECT USER_PWD FROM USER_XX WHERE USER_ID = 'YH0001'")).toString();
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QVERIFY(w.loadAccountSets());
+        fillAndLogIn(w, QStringLiteral("系统帐套"), user, password, role);
+        QCOMPARE(boxes.texts(), QStringList{kWrong});
+        QCOMPARE(boxes.last().caption, QStringLiteral("系统信息"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+    }
+
+    void rightCredentialsLogIn()
+    {
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("默认用户名：YH0001 密码：1"));
+        QVERIFY(w.loadAccountSets());
+        DataConfig::setAccountSet(QStringLiteral("other"));
+        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("欢迎系统帐户使用本系统\n服务器时间为:")));
+        QVERIFY(boxes.last().text.endsWith(QStringLiteral("\n如果与本机不符系统将自动调整")));
+        const LoginService::Result &r = w.loginResult();
+        QCOMPARE(r.session.userId, QStringLiteral("YH0001"));
+        QCOMPARE(r.session.role, QStringLiteral("管理员"));
+        QCOMPARE(r.session.userName, QStringLiteral("系统帐户"));
+        QCOMPARE(r.session.accountSetName, QStringLiteral("系统帐套"));
+        QVERIFY(r.serverTime.isValid());
+        QVERIFY(r.permissions.has_value());
+        QCOMPARE(r.permissions->size(), 49);
+        QVERIFY(loggedIn(QStringLiteral("YH0001")));
+        // Choosing the account set wrote it into the connection settings.
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
+    }
+
+    void withoutAnAccountSetNothingHappens()
+    {
+        m_main->exec(QStringLiteral("DELETE FROM ZTXXB"));
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QVERIFY(w.loadAccountSets());
+        QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("ztxz"))->count(), 0);
+        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请选择帐套")});
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    }
+
+    void accountSetWithoutUsers()
+    {
+        m_main->exec(QStringLiteral("DELETE FROM USER_XX"));
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QVERIFY(w.loadAccountSets());
+        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("YHM"))->count(), 0);
+        QCOMPARE(boxes.texts(), QStringList{kWrong});
+    }
+
+    void unreachableMaindataEndsTheProgram()
+    {
+        dropMaindata();
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QVERIFY(!w.loadAccountSets());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先配置数据连接")});
+        QCOMPARE(boxes.last().caption, QStringLiteral("无法连接"));
+    }
+
+    void alreadyLoggedInAndTheClearingPath()
+    {
+        m_main->exec(QStringLiteral("UPDATE USER_XX SET drzt = :t"), {{QStringLiteral(":t"), true}});
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        w.show();
+        QVERIFY(w.loadAccountSets());
+        auto *clearBox = w.findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+        auto *clearButton = w.findChild<QPushButton *>(QStringLiteral("BitBtn3"));
+        QVERIFY(!clearBox->isVisible());
+        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("对不起，由于系统帐户用户已经在别的地方被登录，或上次异常退出导致您现在不能正常登录")});
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(clearBox->isVisible());
+        QVERIFY(!clearButton->isVisible());
+
+        boxes.clear();
+        boxes.answer(QMessageBox::Cancel);
+        clearBox->setChecked(true);
+        QVERIFY(!clearBox->isChecked());
+        QVERIFY(!clearButton->isVisible());
+
+        clearBox->setChecked(true);   // answered OK
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.last().text, QStringLiteral("系统为了保护您的帐户安全，请核实该帐户未在其他地方登录"));
+        QVERIFY(clearButton->isVisible());
+        boxes.clear();
+        QTest::mouseClick(clearButton, Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("操作完成，您可以正常登录了")});
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+        QVERIFY(!clearBox->isVisible() && !clearButton->isVisible());
+
+        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    void userWithoutPermissionRow()
+    {
+        addUser(QStringLiteral("YH0002"), QStringLiteral("店员"), QStringLiteral("abc"), QStringLiteral("普通用户"));
+        const LoginService::Result r = LoginService(m_settings).logIn(
+            AccountSetEntry{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}}, QStringLiteral("YH0002"),
+            QStringLiteral("abc"), QStringLiteral("普通用户"));
+        QCOMPARE(r.outcome, LoginService::Outcome::LoggedIn);
+        QVERIFY(!r.permissions.has_value());
+    }
+
+    void clearingTheFlagOnExit()
+    {
+        const AccountSetEntry maindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
+        LoginService service(m_settings);
+        QCOMPARE(service.logIn(maindata, QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")).outcome,
+                 LoginService::Outcome::LoggedIn);
+        QVERIFY(LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0001")));
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+        QVERIFY(!LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0404")));
+    }
+
+    // Workstations logging the same user in at the same moment, each on its
+    // own connection: exactly one gets in.
+    void simultaneousLoginsLetOneIn()
+    {
+        const AccountSetEntry maindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
+        QList<LoginService::Outcome> outcomes(6);
+        std::vector<std::thread> workstations;
+        for (int i = 0; i < outcomes.size(); ++i) {
+            workstations.emplace_back([&, i] {
+                outcomes[i] = LoginService(m_settings)
+                                  .logIn(maindata, QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"))
+                                  .outcome;
+            });
+        }
+        for (auto &w : workstations)
+            w.join();
+        QCOMPARE(outcomes.count(LoginService::Outcome::LoggedIn), 1);
+        QCOMPARE(outcomes.count(LoginService::Outcome::AlreadyLoggedIn), outcomes.size() - 1);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"
