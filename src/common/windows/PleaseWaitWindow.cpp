@@ -24,9 +24,8 @@ PleaseWaitWindow::PleaseWaitWindow(QWidget *parent)
     font.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(29);
     m_text->setFont(font);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
-    m_text->setPalette(palette);
+    // Its own style sheet, so that the skin's text colour does not win.
+    m_text->setStyleSheet(QStringLiteral("color: #000080;"));
     m_text->setFixedSize(TextWidth, TextHeight);
 
     m_progress->setObjectName(QStringLiteral("jdt"));
