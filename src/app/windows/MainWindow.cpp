@@ -286,13 +286,15 @@ void MainWindow::buildMenus()
 }
 
 QToolButton *MainWindow::addPicturedButton(QWidget *parent, const char *name, const char *caption,
-                                           int picture)
+                                           int picture, QSize size)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(QString::fromUtf8(caption));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(PictureSize);
+    button->setFixedSize(size);
+    button->setAutoRaise(true);
     if (picture > 0)
         m_pictured.append({button, pictureFile(picture)});
     return button;
@@ -316,9 +318,8 @@ QWidget *MainWindow::buildToolBar()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(4, 2, 4, 2);
     for (const ToolBarButton &spec : ToolBarButtons) {
-        QToolButton *button = addPicturedButton(box, spec.name, spec.caption, spec.picture);
-        button->setFixedSize(ToolBarButtonSize);
-        button->setAutoRaise(true);
+        QToolButton *button =
+            addPicturedButton(box, spec.name, spec.caption, spec.picture, ToolBarButtonSize);
         if (spec.picture == 0) {
             // Some standard pictures come smaller than the side pictures; match them.
             const QPixmap standard = style()->standardIcon(spec.standardPicture).pixmap(PictureSize);
@@ -386,9 +387,8 @@ QWidget *MainWindow::buildSidePanel()
         auto *buttons = new QVBoxLayout(content);
         for (const SideButton &spec : group.buttons) {
             const QByteArray name = "bt" + QByteArray::number(spec.number);
-            QToolButton *button = addPicturedButton(content, name.constData(), spec.caption, spec.number);
-            button->setFixedSize(SideButtonSize);
-            button->setAutoRaise(true);
+            QToolButton *button =
+                addPicturedButton(content, name.constData(), spec.caption, spec.number, SideButtonSize);
             button->setFont(buttonFont);
             button->setPalette(navy);
             if (spec.command)
@@ -401,6 +401,7 @@ QWidget *MainWindow::buildSidePanel()
         stack->addWidget(box, 1);
         m_groups.append(box);
     }
+    // Until the first showing opens a group, the headers stay together at the top.
     stack->addStretch(0);
     return m_sidePanel;
 }
