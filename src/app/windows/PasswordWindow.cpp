@@ -1,5 +1,6 @@
 #include "app/windows/PasswordWindow.h"
 
+#include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 
 #include <QFormLayout>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +35,8 @@ PasswordWindow::PasswordWindow(Database &db, const Session &session, QWidget *pa
 {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("密码修改"));
+    LockTimer::restart();
+    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
 
     QString sex;
     try {

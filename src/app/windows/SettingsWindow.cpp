@@ -2,6 +2,7 @@
 
 #include "UserError.h"
 #include "app/SoftwareSettings.h"
+#include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -59,6 +61,8 @@ SettingsWindow::SettingsWindow(const StartupSettings &startup, const Session &se
 {
     setObjectName(QStringLiteral("TForm26"));
     setWindowTitle(QStringLiteral("软件设置"));
+    LockTimer::restart();
+    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
 
     // Automatic backup is not offered; its settings are only shown.
     m_backup->setEnabled(false);

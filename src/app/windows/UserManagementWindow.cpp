@@ -1,7 +1,8 @@
 #include "app/windows/UserManagementWindow.h"
 
-#include "app/windows/UserTableModel.h"
+#include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "grid/StringGridModel.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -14,10 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
+
+enum Column { UserIdColumn, RoleColumn, NameColumn, SexColumn, DocumentColumn, DocumentNumberColumn, TelephoneColumn };
 
 const QString kMale = QStringLiteral("男");
 const QString kFemale = QStringLiteral("女");
@@ -47,7 +51,10 @@ QLabel *required(const QString &caption, QWidget *parent)
 UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
     : QDialog(parent)
     , m_service(db)
-    , m_model(new UserTableModel(this))
+    , m_model(new StringGridModel({QStringLiteral("用户ID"), QStringLiteral("用户权限"), QStringLiteral("用户姓名"),
+                                   QStringLiteral("性别"), QStringLiteral("证件名称"), QStringLiteral("证件号"),
+                                   QStringLiteral("联系电话")},
+                                  this))
     , m_grid(new QTableView(this))
     , m_detail(new QGroupBox(QStringLiteral("详细信息"), this))
     , m_id(new QLineEdit(m_detail))
@@ -65,6 +72,8 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("Tform7"));
     setWindowTitle(QStringLiteral("用户管理"));
+    LockTimer::restart();
+    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
 
     auto *list = new QGroupBox(QStringLiteral("用户列表"), this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -136,7 +145,10 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
 void UserManagementWindow::reload()
 {
     try {
-        m_model->setUsers(m_service.users());
+        QList<QStringList> rows;
+        for (const UserRecord &u : m_service.users())
+            rows << QStringList{u.userId, u.role, u.name, u.sex, u.idDocument, u.idNumber, u.telephone};
+        m_model->setRows(std::move(rows));
     } catch (const UserError &e) {
         Messages::error(this, e.caption(), e.message());
     }
@@ -210,16 +222,16 @@ void UserManagementWindow::saveNew()
 
 void UserManagementWindow::rowDoubleClicked(const QModelIndex &index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || m_model->isBlank())
         return;
-    const UserRecord &u = m_model->user(index.row());
-    m_id->setText(u.userId);
-    m_name->setText(u.name);
-    (u.sex == kMale ? m_male : m_female)->setChecked(true);
-    m_role->setEditText(u.role);
-    m_document->setText(u.idDocument);
-    m_documentNumber->setText(u.idNumber);
-    m_telephone->setText(u.telephone);
+    const auto cell = [this, row = index.row()](Column column) { return m_model->text(row, column); };
+    m_id->setText(cell(UserIdColumn));
+    m_name->setText(cell(NameColumn));
+    (cell(SexColumn) == kMale ? m_male : m_female)->setChecked(true);
+    m_role->setEditText(cell(RoleColumn));
+    m_document->setText(cell(DocumentColumn));
+    m_documentNumber->setText(cell(DocumentNumberColumn));
+    m_telephone->setText(cell(TelephoneColumn));
     setEditing(m_saveNew, false);
     m_change->setEnabled(true);
 }

@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class UserTableModel;
+class StringGridModel;
 
 // 用户管理, opened by 创建用户 (M1): lists the users of the account set and
 // creates, changes and deletes them.
@@ -36,7 +36,7 @@ private:
     void drawUserId();
 
     UserService m_service;
-    UserTableModel *m_model;
+    StringGridModel *m_model;
     QTableView *m_grid;
     QGroupBox *m_detail;
     QLineEdit *m_id;

@@ -7,7 +7,9 @@
 #include "app/windows/LockWindow.h"
 #include "app/windows/PasswordWindow.h"
 #include "app/windows/PermissionWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "app/windows/UserManagementWindow.h"
+#include "common/windows/LockTimer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -336,6 +338,37 @@ private slots:
         for (int line = 42; line <= 47; ++line)
             expected[line] = true;
         QCOMPARE(*m_users->permissions(user), expected);
+    }
+
+    void workingWindowsRestartTheLockAndPassF2_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("user management") << "Tform7";
+        QTest::newRow("password") << "TForm9";
+        QTest::newRow("settings") << "TForm26";
+    }
+    void workingWindowsRestartTheLockAndPassF2()
+    {
+        QFETCH(QString, form);
+        int restarts = 0;
+        int locks = 0;
+        LockTimer::install([&restarts] { ++restarts; }, [&locks] { ++locks; });
+        const Session self = operatorSession(QStringLiteral("YH0001"), kAdmin);
+        std::unique_ptr<QDialog> w;
+        if (form == QLatin1String("Tform7"))
+            w = std::make_unique<UserManagementWindow>(m_set->db());
+        else if (form == QLatin1String("TForm9"))
+            w = std::make_unique<PasswordWindow>(m_set->db(), self);
+        else
+            w = std::make_unique<SettingsWindow>(StartupSettings{}, self);
+        QCOMPARE(w->objectName(), form);
+        QCOMPARE(restarts, 1);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        LockTimer::install({}, {});
+        QCOMPARE(locks, 1);
+        QCOMPARE(restarts, 1);
     }
 
     void lockWindow_data()
