@@ -2,6 +2,7 @@
 
 #include "app/LoginService.h"
 #include "common/windows/Messages.h"
+#include "common/windows/PasswordMask.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,8 +34,7 @@ LockWindow::LockWindow(Database &db, const Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("系统锁定中......."));
 
     m_password->setObjectName(QStringLiteral("mm"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 64;"));
+    maskPassword(m_password, u'@');
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("当前用户名："), shown(QStringLiteral("yh"), session.userId, this));

@@ -2,6 +2,7 @@
 
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "common/windows/PasswordMask.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,8 +18,7 @@ QLineEdit *maskedWithHash(const QString &name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+    maskPassword(edit, u'#');
     return edit;
 }
 

@@ -138,8 +138,10 @@ void PermissionWindow::startEditing()
         return;
     }
     for (int line = 0; line < Permissions::Count; ++line)
-        if (Permissions::isLocked(line))
+        if (Permissions::isLocked(line)) {
             m_lines->item(line)->setFlags(Qt::ItemIsSelectable);
+            m_lines->item(line)->setForeground(QColor(Qt::gray));
+        }
     m_lineView->setEnabled(true);
     m_quick->setEnabled(true);
 }

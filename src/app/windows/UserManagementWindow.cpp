@@ -127,9 +127,9 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
     right->addStretch();
     right->addLayout(buttons);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(list, 3);
-    layout->addLayout(right, 2);
-    resize(900, 420);
+    layout->addWidget(list, 2);
+    layout->addLayout(right, 1);
+    resize(1040, 420);
 
     connect(m_create, &QPushButton::clicked, this, &UserManagementWindow::startCreating);
     connect(m_saveNew, &QPushButton::clicked, this, &UserManagementWindow::saveNew);
@@ -149,6 +149,7 @@ void UserManagementWindow::reload()
         for (const UserRecord &u : m_service.users())
             rows << QStringList{u.userId, u.role, u.name, u.sex, u.idDocument, u.idNumber, u.telephone};
         m_model->setRows(std::move(rows));
+        m_grid->resizeColumnsToContents();
     } catch (const UserError &e) {
         Messages::error(this, e.caption(), e.message());
     }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -96,7 +97,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+    void initTestCase()
+    {
+        SKIP_IF_BACKEND_UNAVAILABLE();
+        // As under the program's skin: an application-wide style sheet.
+        qApp->setStyleSheet(QStringLiteral("QPushButton { color: navy; }"));
+    }
 
     void init()
     {
@@ -263,6 +269,7 @@ private slots:
         auto *mismatch = child<QLabel>(w, "YZ");
         QVERIFY(!mismatch->isVisible());
         QTest::keyClicks(child<QLineEdit>(w, "JMM"), oldPassword);
+        QCOMPARE(child<QLineEdit>(w, "JMM")->displayText(), QString(oldPassword.size(), u'#'));
         QTest::keyClicks(child<QLineEdit>(w, "XMM"), newPassword);
         QTest::keyClicks(child<QLineEdit>(w, "MMQR"), confirmation);
         QCOMPARE(mismatch->isVisible(), newPassword != confirmation);
@@ -400,6 +407,7 @@ private slots:
         QVERIFY(w.isVisible());
 
         QTest::keyClicks(child<QLineEdit>(w, "mm"), password);
+        QCOMPARE(child<QLineEdit>(w, "mm")->displayText(), QString(password.size(), u'@'));
         click(w, "BitBtn1");
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(boxes.last().caption, QStringLiteral("提示"));
