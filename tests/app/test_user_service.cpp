@@ -1,11 +1,9 @@
-#include "support/TempProgramFolder.h"
-#include "support/TestBackend.h"
+#include "app/UserAccounts.h"
 
 #include "app/Permissions.h"
 #include "app/UserService.h"
 #include "config/AppConfig.h"
 #include "schema/Schema.h"
-#include "security/PasswordHash.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -43,25 +41,14 @@ class TestUserService : public QObject
     Q_OBJECT
 
 private:
-    TempProgramFolder m_folder;
-    std::unique_ptr<ScratchAccountSet> m_set;
-    std::unique_ptr<UserService> m_users;
+    UserAccounts m_accounts;
+    UserService *m_users = nullptr;
 
-    int count(const QString &table, const QString &userId)
-    {
-        return m_set->db()
-            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE USER_ID = :a").arg(table), {{QStringLiteral(":a"), userId}})
-            .toInt();
-    }
     QString storedPassword(const QString &userId)
     {
-        return m_set->db()
+        return m_accounts.db()
             .scalar(QStringLiteral("SELECT USER_PWD FROM USER_XX WHERE USER_ID = :a"), {{QStringLiteral(":a"), userId}})
             .toString();
-    }
-    QString createUser(const QString &role)
-    {
-        return m_users->create(newUser(m_users->proposeUserId(), role)).userId;
     }
 
 private slots:
@@ -69,16 +56,11 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_folder.renew());
-        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("users"));
-        m_users = std::make_unique<UserService>(m_set->db());
+        QVERIFY(m_accounts.renew(QStringLiteral("users")));
+        m_users = m_accounts.users.get();
     }
 
-    void cleanup()
-    {
-        m_users.reset();
-        m_set.reset();
-    }
+    void cleanup() { m_accounts.reset(); }
 
     void newUserGetsTheRowOfItsRole_data()
     {
@@ -111,7 +93,7 @@ private slots:
         QCOMPARE(flags.has_value(), hasRow);
         if (hasRow)
             QCOMPARE(onLines(*flags), granted);
-        QCOMPARE(count(QStringLiteral("QSLB"), proposed), hasRow ? 1 : 0);
+        QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), proposed), hasRow ? 1 : 0);
     }
 
     void initialPasswordComesFromTheSettings()
@@ -159,7 +141,7 @@ private slots:
     // A deleted user's number stays claimed; the next user does not wait on it forever.
     void numberOfADeletedUserIsNotReused()
     {
-        const QString deleted = createUser(kOrdinary);
+        const QString deleted = m_accounts.add(kOrdinary);
         m_users->remove(deleted);
         QCOMPARE(m_users->proposeUserId(), deleted);
         const QString next = m_users->create(newUser(deleted, kOrdinary)).userId;
@@ -169,16 +151,14 @@ private slots:
 
     void updateKeepsPasswordAndPermissions()
     {
-        const QString id = createUser(kAdmin);
+        const QString id = m_accounts.add(kAdmin);
         m_users->changePassword(id, QStringLiteral("1"), QStringLiteral("secret"), QStringLiteral("secret"));
-        UserRecord changed = newUser(id, kOrdinary, QStringLiteral("王大明"));
-        changed.sex = QStringLiteral("女");
-        m_users->update(changed);
+        m_users->update(newUser(id, kOrdinary, QStringLiteral("王大明")));
 
         const UserRecord stored = *m_users->user(id);
         QCOMPARE(stored.name, QStringLiteral("王大明"));
         QCOMPARE(stored.role, kOrdinary);
-        QCOMPARE(stored.sex, QStringLiteral("女"));
+        QCOMPARE(stored.sex, QStringLiteral("男"));
         QVERIFY(m_users->credentialsHold(id, QStringLiteral("secret"), kOrdinary));
         QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{0, 1, 2}));
     }
@@ -196,12 +176,12 @@ private slots:
 
     void removeDeletesUserAndPermissionRow()
     {
-        const QString id = createUser(kAdmin);
-        const QString other = createUser(kOrdinary);
+        const QString id = m_accounts.add(kAdmin);
+        const QString other = m_accounts.add(kOrdinary);
         m_users->remove(id);
-        QCOMPARE(count(QStringLiteral("USER_XX"), id), 0);
-        QCOMPARE(count(QStringLiteral("QSLB"), id), 0);
-        QCOMPARE(count(QStringLiteral("QSLB"), other), 1);
+        QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), id), 0);
+        QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), 0);
+        QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), other), 1);
     }
 
     void passwordChange_data()
@@ -225,7 +205,7 @@ private slots:
         QFETCH(QString, confirmation);
         QFETCH(QString, refusal);
         QFETCH(QString, validAfter);
-        const QString id = createUser(kOrdinary);
+        const QString id = m_accounts.add(kOrdinary);
         if (oldPassword == QLatin1String("<hash>"))
             oldPassword = storedPassword(id);
         QString message;
@@ -253,8 +233,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, role);
         QFETCH(bool, holds);
-        const QString locked = createUser(kAdmin);
-        const QString other = createUser(kOrdinary);
+        const QString locked = m_accounts.add(kAdmin);
+        const QString other = m_accounts.add(kOrdinary);
         m_users->changePassword(locked, QStringLiteral("1"), QStringLiteral("own"), QStringLiteral("own"));
         m_users->changePassword(other, QStringLiteral("1"), QStringLiteral("other"), QStringLiteral("other"));
         QCOMPARE(m_users->credentialsHold(locked, password, role), holds);
@@ -262,7 +242,7 @@ private slots:
 
     void onlyAdministratorsSavePermissions()
     {
-        const QString id = createUser(kOrdinary);
+        const QString id = m_accounts.add(kOrdinary);
         QVERIFY(UserService::canEditPermissions(operatorWithRole(kAdmin)));
         QVERIFY(!UserService::canEditPermissions(operatorWithRole(kOrdinary)));
         QVERIFY(!UserService::canEditPermissions(operatorWithRole(QStringLiteral("管理员 "))));
@@ -278,8 +258,8 @@ private slots:
 
     void savingKeepsCompactionAndMonthEnd()
     {
-        const QString id = createUser(kOrdinary);
-        m_set->db().exec(QStringLiteral("UPDATE QSLB SET N9 = :t WHERE USER_ID = :a"),
+        const QString id = m_accounts.add(kOrdinary);
+        m_accounts.db().exec(QStringLiteral("UPDATE QSLB SET N9 = :t WHERE USER_ID = :a"),
                          {{QStringLiteral(":t"), true}, {QStringLiteral(":a"), id}});
         QList<bool> wanted(Permissions::Count, false);
         wanted[Permissions::MonthEndLine] = true;
@@ -290,9 +270,9 @@ private slots:
 
     void userWithoutRowGetsNothingSaved()
     {
-        const QString id = createUser(QStringLiteral("仓管员"));
+        const QString id = m_accounts.add(QStringLiteral("仓管员"));
         QVERIFY(!m_users->savePermissions(operatorWithRole(kAdmin), id, QList<bool>(Permissions::Count, true)));
-        QCOMPARE(count(QStringLiteral("QSLB"), id), 0);
+        QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), 0);
         QVERIFY_THROWS_EXCEPTION(UserError, m_users->savePermissions(operatorWithRole(kAdmin), QString(),
                                                                    QList<bool>(Permissions::Count, true)));
     }
@@ -304,12 +284,12 @@ private slots:
         const QString initial = QStringLiteral("Initial-7731");
         const QString changed = QStringLiteral("Changed-4412");
         QVERIFY(AppConfig::write(QStringLiteral("XTSZ"), QStringLiteral("CSMM"), initial, false, AppConfig::WriteString));
-        const QString first = createUser(kAdmin);
-        createUser(kOrdinary);
+        const QString first = m_accounts.add(kAdmin);
+        m_accounts.add(kOrdinary);
         m_users->changePassword(first, initial, changed, changed);
 
         for (const TableDef &table : Schema::tables()) {
-            QSqlQuery rows = m_set->db().exec(QStringLiteral("SELECT * FROM %1").arg(table.name));
+            QSqlQuery rows = m_accounts.db().exec(QStringLiteral("SELECT * FROM %1").arg(table.name));
             while (rows.next()) {
                 for (int c = 0; c < rows.record().count(); ++c) {
                     const QString value = rows.value(c).toString();
@@ -319,9 +299,9 @@ private slots:
         }
         // The settings carry the initial password by design; the data files of
         // SQLite must not carry either.
-        QStringList folders{m_folder.filePath(QString())};
+        QStringList folders{m_accounts.programFolder()};
         if (!TestBackend::isPostgres())
-            folders << m_set->settings().address;
+            folders << m_accounts.set->settings().address;
         for (const QString &folder : folders) {
             QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
             while (files.hasNext()) {

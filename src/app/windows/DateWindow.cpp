@@ -1,12 +1,12 @@
 #include "app/windows/DateWindow.h"
 
+#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
 #include <QDateTimeEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,20 +29,12 @@ DateWindow::DateWindow(QWidget *parent)
     form->addRow(QStringLiteral("当前系统时间为:"), today);
     form->addRow(QStringLiteral("设置时间:"), m_chosen);
 
-    auto *adjust = new QPushButton(QStringLiteral("调整时间"), this);
-    adjust->setObjectName(QStringLiteral("tz"));
-    adjust->setAutoDefault(false);
-    auto *enter = new QPushButton(QStringLiteral("直接进入"), this);
-    enter->setObjectName(QStringLiteral("BitBtn1"));
-    enter->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(adjust);
-    buttons->addWidget(enter);
+    auto *adjust = namedButton(QStringLiteral("tz"), QStringLiteral("调整时间"), this);
+    auto *enter = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("直接进入"), this, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({adjust, enter}));
 
     connect(adjust, &QPushButton::clicked, this, &DateWindow::adjust);
     connect(enter, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,11 +1,11 @@
 #include "app/windows/LockWindow.h"
 
 #include "app/LoginService.h"
+#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 #include "common/windows/PasswordMask.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,20 +42,12 @@ LockWindow::LockWindow(Database &db, const Session &session, QWidget *parent)
     form->addRow(QStringLiteral("当前权限："), shown(QStringLiteral("qx"), session.role, this));
     form->addRow(QStringLiteral("密码"), m_password);
 
-    auto *unlock = new QPushButton(QStringLiteral("解锁"), this);
-    unlock->setObjectName(QStringLiteral("BitBtn1"));
-    unlock->setDefault(true);
-    auto *quit = new QPushButton(QStringLiteral("退出"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    quit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(unlock);
-    buttons->addWidget(quit);
+    auto *unlock = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("解锁"), this, true);
+    auto *quit = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({unlock, quit}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(unlock, &QPushButton::clicked, this, &LockWindow::unlock);

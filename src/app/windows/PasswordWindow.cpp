@@ -1,11 +1,11 @@
 #include "app/windows/PasswordWindow.h"
 
 #include "common/windows/LockTimer.h"
+#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 #include "common/windows/PasswordMask.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,20 +60,12 @@ PasswordWindow::PasswordWindow(Database &db, const Session &session, QWidget *pa
     form->addRow(QStringLiteral("确认密码"), m_confirmation);
     form->addRow(QString(), m_mismatch);
 
-    auto *change = new QPushButton(QStringLiteral("修改"), this);
-    change->setObjectName(QStringLiteral("BitBtn1"));
-    change->setDefault(true);
-    auto *quit = new QPushButton(QStringLiteral("退出"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    quit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(change);
-    buttons->addWidget(quit);
+    auto *change = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("修改"), this, true);
+    auto *quit = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({change, quit}));
 
     connect(m_new, &QLineEdit::textChanged, this, &PasswordWindow::compareNewPasswords);
     connect(m_confirmation, &QLineEdit::textChanged, this, &PasswordWindow::compareNewPasswords);

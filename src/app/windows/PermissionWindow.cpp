@@ -1,6 +1,7 @@
 #include "app/windows/PermissionWindow.h"
 
 #include "app/Permissions.h"
+#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 
 #include <QCheckBox>
@@ -84,16 +85,8 @@ PermissionWindow::PermissionWindow(Database &db, const Session &session, QWidget
         connect(box, &QCheckBox::toggled, this, [this, s](bool on) { setRange(s.first, s.last, on); });
     }
 
-    auto *edit = new QPushButton(QStringLiteral("修改权限"), this);
-    edit->setObjectName(QStringLiteral("BitBtn1"));
-    edit->setAutoDefault(false);
-    auto *save = new QPushButton(QStringLiteral("保存修改"), this);
-    save->setObjectName(QStringLiteral("BitBtn2"));
-    save->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(edit);
-    buttons->addWidget(save);
+    auto *edit = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("修改权限"), this);
+    auto *save = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("保存修改"), this);
 
     auto *lists = new QHBoxLayout;
     lists->addWidget(userView, 1);
@@ -102,7 +95,7 @@ PermissionWindow::PermissionWindow(Database &db, const Session &session, QWidget
     layout->addLayout(who);
     layout->addLayout(lists, 1);
     layout->addWidget(m_quick);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({edit, save}));
     resize(560, 620);
 
     connect(userView, &QListView::clicked, this, &PermissionWindow::userClicked);

@@ -3,6 +3,7 @@
 #include "UserError.h"
 #include "app/SoftwareSettings.h"
 #include "common/windows/LockTimer.h"
+#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 
 #include <QCheckBox>
@@ -83,17 +84,10 @@ SettingsWindow::SettingsWindow(const StartupSettings &startup, const Session &se
     grid->addWidget(m_backupOnExit, 3, 0);
     grid->addWidget(m_dateWindow, 3, 1, 1, 2);
 
-    auto *save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("BitBtn1"));
-    save->setAutoDefault(false);
-    auto *quit = new QPushButton(QStringLiteral("退出"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    quit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("设置在下次启动时生效"), this));
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(quit);
+    auto *save = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("保存"), this);
+    auto *quit = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
+    QHBoxLayout *buttons = buttonRow({save, quit});
+    buttons->insertWidget(0, new QLabel(QStringLiteral("设置在下次启动时生效"), this));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -1,6 +1,7 @@
 #include "app/windows/UserManagementWindow.h"
 
 #include "common/windows/LockTimer.h"
+#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 #include "grid/StringGridModel.h"
 #include "session/Session.h"
@@ -32,14 +33,6 @@ QLineEdit *digitsOnly(QLineEdit *edit)
     return edit;
 }
 
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A field label with the red star of a required field.
 QLabel *required(const QString &caption, QWidget *parent)
 {
@@ -65,10 +58,10 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
     , m_document(new QLineEdit(m_detail))
     , m_documentNumber(digitsOnly(new QLineEdit(m_detail)))
     , m_telephone(digitsOnly(new QLineEdit(m_detail)))
-    , m_create(button(QStringLiteral("tj"), QStringLiteral("创建"), this))
-    , m_saveNew(button(QStringLiteral("bc"), QStringLiteral("保存"), this))
-    , m_change(button(QStringLiteral("xg"), QStringLiteral("修改"), this))
-    , m_saveChange(button(QStringLiteral("bc2"), QStringLiteral("保存"), this))
+    , m_create(namedButton(QStringLiteral("tj"), QStringLiteral("创建"), this))
+    , m_saveNew(namedButton(QStringLiteral("bc"), QStringLiteral("保存"), this))
+    , m_change(namedButton(QStringLiteral("xg"), QStringLiteral("修改"), this))
+    , m_saveChange(namedButton(QStringLiteral("bc2"), QStringLiteral("保存"), this))
 {
     setObjectName(QStringLiteral("Tform7"));
     setWindowTitle(QStringLiteral("用户管理"));
@@ -114,18 +107,14 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
     form->addRow(QStringLiteral("联系电话:"), m_telephone);
     m_detail->setEnabled(false);
 
-    auto *remove = button(QStringLiteral("sc"), QStringLiteral("删除"), this);
-    auto *quit = button(QStringLiteral("BitBtn4"), QStringLiteral("退出"), this);
+    auto *remove = namedButton(QStringLiteral("sc"), QStringLiteral("删除"), this);
+    auto *quit = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("退出"), this);
     m_saveNew->hide();
     m_saveChange->hide();
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_create, m_saveNew, m_change, m_saveChange, remove, quit})
-        buttons->addWidget(b);
-
     auto *right = new QVBoxLayout;
     right->addWidget(m_detail);
     right->addStretch();
-    right->addLayout(buttons);
+    right->addLayout(buttonRow({m_create, m_saveNew, m_change, m_saveChange, remove, quit}));
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(list, 2);
     layout->addLayout(right, 1);

@@ -1,8 +1,7 @@
 #include "support/MessageRecorder.h"
-#include "support/TempProgramFolder.h"
-#include "support/TestBackend.h"
 
 #include "app/Permissions.h"
+#include "app/UserAccounts.h"
 #include "app/UserService.h"
 #include "app/windows/LockWindow.h"
 #include "app/windows/PasswordWindow.h"
@@ -62,29 +61,12 @@ class TestUserWindows : public QObject
     Q_OBJECT
 
 private:
-    TempProgramFolder m_folder;
-    std::unique_ptr<ScratchAccountSet> m_set;
-    std::unique_ptr<UserService> m_users;
+    UserAccounts m_accounts;
+    UserService *m_users = nullptr;
 
     Session operatorSession(const QString &userId, const QString &role)
     {
-        return Session{userId, role, m_users->user(userId)->name, QStringLiteral("系统帐套"), m_set->code()};
-    }
-
-    QString addUser(const QString &role, const QString &password)
-    {
-        const QString id = m_users->create({m_users->proposeUserId(), role, QStringLiteral("张三"), QStringLiteral("女"),
-                                            {}, {}, {}})
-                               .userId;
-        m_users->changePassword(id, QStringLiteral("1"), password, password);
-        return id;
-    }
-
-    int rows(const QString &table, const QString &userId)
-    {
-        return m_set->db()
-            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE USER_ID = :a").arg(table), {{QStringLiteral(":a"), userId}})
-            .toInt();
+        return Session{userId, role, m_users->user(userId)->name, QStringLiteral("系统帐套"), m_accounts.set->code()};
     }
 
     // Presses 创建, fills the required fields and presses 保存.
@@ -106,21 +88,16 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_folder.renew());
-        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("uwin"));
-        m_users = std::make_unique<UserService>(m_set->db());
+        QVERIFY(m_accounts.renew(QStringLiteral("uwin")));
+        m_users = m_accounts.users.get();
     }
 
-    void cleanup()
-    {
-        m_users.reset();
-        m_set.reset();
-    }
+    void cleanup() { m_accounts.reset(); }
 
     void createUserThroughTheWindow()
     {
         MessageRecorder boxes;
-        UserManagementWindow w(m_set->db());
+        UserManagementWindow w(m_accounts.db());
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("Tform7"));
         auto *grid = child<QTableView>(w, "DBGrid1");
@@ -152,7 +129,7 @@ private slots:
     void incompleteUserStaysInTheForm()
     {
         MessageRecorder boxes;
-        UserManagementWindow w(m_set->db());
+        UserManagementWindow w(m_accounts.db());
         w.show();
         createThroughWindow(w, QString(), kAdmin);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息不完全,带*号为必填项,请核对")});
@@ -166,7 +143,7 @@ private slots:
     void duplicateIdDrawsAFreshOne()
     {
         MessageRecorder boxes;
-        UserManagementWindow w(m_set->db());
+        UserManagementWindow w(m_accounts.db());
         w.show();
         click(w, "tj");
         m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}});
@@ -183,9 +160,9 @@ private slots:
 
     void changeADoubleClickedUser()
     {
-        const QString id = addUser(kOrdinary, QStringLiteral("pw"));
+        const QString id = m_accounts.add(kOrdinary, QStringLiteral("pw"));
         MessageRecorder boxes;
-        UserManagementWindow w(m_set->db());
+        UserManagementWindow w(m_accounts.db());
         w.show();
         click(w, "xg");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请双击表中记录再进行操作")});
@@ -222,9 +199,9 @@ private slots:
     {
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(int, remaining);
-        const QString id = addUser(kAdmin, QStringLiteral("pw"));
+        const QString id = m_accounts.add(kAdmin, QStringLiteral("pw"));
         MessageRecorder boxes;
-        UserManagementWindow w(m_set->db());
+        UserManagementWindow w(m_accounts.db());
         w.show();
         click(w, "sc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先双击表格内的记录进行选择")});
@@ -237,9 +214,9 @@ private slots:
         click(w, "sc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("您确定要删除该用户吗?")});
         QCOMPARE(boxes.last().caption, QStringLiteral("警告"));
-        QCOMPARE(rows(QStringLiteral("USER_XX"), id), remaining);
-        QCOMPARE(rows(QStringLiteral("QSLB"), id), remaining);
-        QCOMPARE(rows(QStringLiteral("USER_XX"), QStringLiteral("YH0001")), 1);
+        QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), id), remaining);
+        QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), remaining);
+        QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), QStringLiteral("YH0001")), 1);
         QCOMPARE(child<QTableView>(w, "DBGrid1")->model()->rowCount(), 1 + remaining);
     }
 
@@ -261,9 +238,9 @@ private slots:
         QFETCH(QString, confirmation);
         QFETCH(QString, message);
         QFETCH(bool, changed);
-        const QString id = addUser(kOrdinary, QStringLiteral("old"));
+        const QString id = m_accounts.add(kOrdinary, QStringLiteral("old"));
         MessageRecorder boxes;
-        PasswordWindow w(m_set->db(), operatorSession(id, kOrdinary));
+        PasswordWindow w(m_accounts.db(), operatorSession(id, kOrdinary));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("TForm9"));
         auto *mismatch = child<QLabel>(w, "YZ");
@@ -282,9 +259,9 @@ private slots:
 
     void ordinaryUserCannotEditPermissions()
     {
-        const QString self = addUser(kOrdinary, QStringLiteral("pw"));
+        const QString self = m_accounts.add(kOrdinary, QStringLiteral("pw"));
         MessageRecorder boxes;
-        PermissionWindow w(m_set->db(), operatorSession(self, kOrdinary));
+        PermissionWindow w(m_accounts.db(), operatorSession(self, kOrdinary));
         w.show();
         QCOMPARE(child<QLineEdit>(w, "qx")->text(), kOrdinary);
         // What the box says does not matter; the operator's role does.
@@ -304,11 +281,11 @@ private slots:
 
     void systemMaintenanceLeavesCompactionAndMonthEnd()
     {
-        const QString user = addUser(kOrdinary, QStringLiteral("pw"));
-        m_set->db().exec(QStringLiteral("UPDATE QSLB SET N9 = :t WHERE USER_ID = :a"),
+        const QString user = m_accounts.add(kOrdinary, QStringLiteral("pw"));
+        m_accounts.db().exec(QStringLiteral("UPDATE QSLB SET N9 = :t WHERE USER_ID = :a"),
                          {{QStringLiteral(":t"), true}, {QStringLiteral(":a"), user}});
         MessageRecorder boxes;
-        PermissionWindow w(m_set->db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
+        PermissionWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("TForm21"));
         auto *users = child<QListView>(w, "yhlb");
@@ -363,9 +340,9 @@ private slots:
         const Session self = operatorSession(QStringLiteral("YH0001"), kAdmin);
         std::unique_ptr<QDialog> w;
         if (form == QLatin1String("Tform7"))
-            w = std::make_unique<UserManagementWindow>(m_set->db());
+            w = std::make_unique<UserManagementWindow>(m_accounts.db());
         else if (form == QLatin1String("TForm9"))
-            w = std::make_unique<PasswordWindow>(m_set->db(), self);
+            w = std::make_unique<PasswordWindow>(m_accounts.db(), self);
         else
             w = std::make_unique<SettingsWindow>(StartupSettings{}, self);
         QCOMPARE(w->objectName(), form);
@@ -392,10 +369,10 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, message);
         QFETCH(int, result);
-        const QString locked = addUser(kOrdinary, QStringLiteral("mine"));
-        addUser(kOrdinary, QStringLiteral("theirs"));
+        const QString locked = m_accounts.add(kOrdinary, QStringLiteral("mine"));
+        m_accounts.add(kOrdinary, QStringLiteral("theirs"));
         MessageRecorder boxes;
-        LockWindow w(m_set->db(), operatorSession(locked, kOrdinary));
+        LockWindow w(m_accounts.db(), operatorSession(locked, kOrdinary));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("TForm27"));
         QCOMPARE(child<QLabel>(w, "yh")->text(), locked);
@@ -417,9 +394,9 @@ private slots:
 
     void lockWindowNeedsTheSameRole()
     {
-        const QString locked = addUser(kOrdinary, QStringLiteral("mine"));
+        const QString locked = m_accounts.add(kOrdinary, QStringLiteral("mine"));
         MessageRecorder boxes;
-        LockWindow w(m_set->db(), operatorSession(locked, kAdmin));
+        LockWindow w(m_accounts.db(), operatorSession(locked, kAdmin));
         w.show();
         QTest::keyClicks(child<QLineEdit>(w, "mm"), QStringLiteral("mine"));
         click(w, "BitBtn1");
@@ -429,15 +406,15 @@ private slots:
 
     void leavingTheLockEndsTheLogin()
     {
-        m_set->db().exec(QStringLiteral("UPDATE USER_XX SET drzt = :t"), {{QStringLiteral(":t"), true}});
+        m_accounts.db().exec(QStringLiteral("UPDATE USER_XX SET drzt = :t"), {{QStringLiteral(":t"), true}});
         MessageRecorder boxes;
-        LockWindow w(m_set->db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
+        LockWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         click(w, "BitBtn2");
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(w.result(), int(LockWindow::EndProgram));
         QVERIFY(!w.isVisible());
-        QVERIFY(!m_set->db().scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = 'YH0001'")).toBool());
+        QVERIFY(!m_accounts.db().scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = 'YH0001'")).toBool());
     }
 };
 
