@@ -1,16 +1,16 @@
-#include "app/windows/MainWindow.h"
+#include "app/StockDeskApp.h"
 #include "common/windows/AppStyle.h"
-#include "config/AppConfig.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("岚舟进销存管理软件"));
     applyAppStyle(app);
-    MainWindow window;
-    window.setStartupSettings(AppConfig::readStartup());
-    QObject::connect(&window, &MainWindow::exitConfirmed, &window, &MainWindow::closeWithoutAsking);
-    window.show();
+
+    StockDeskApp desk;
+    if (!desk.start())
+        return 0;
     return app.exec();
 }

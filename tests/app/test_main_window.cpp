@@ -141,9 +141,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         ProgramFolder::setPath(m_dir.path());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bmp")));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tb")));
         QImage picture(16, 16, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(m_dir.filePath(QStringLiteral("bmp/1.png"))));
+        QVERIFY(picture.save(m_dir.filePath(QStringLiteral("tb/BitBtn4.png"))));
     }
 
     void init() { m_boxes = std::make_unique<MessageRecorder>(); }

@@ -193,20 +193,19 @@ struct ToolBarButton
     const char *name;
     const char *caption;
     const char *command;    // nullptr: wired by hand
-    int picture;            // the side button's picture it shares, 0 for none
-    QStyle::StandardPixmap standardPicture;  // used when there is no side picture
 };
 
+// Each picture is tb/<name>.png in the program folder.
 constexpr ToolBarButton ToolBarButtons[] = {
-    {"BitBtn7", "采购入库", "m15", 2, QStyle::SP_CustomBase},
-    {"BitBtn6", "销售出库", "M25", 7, QStyle::SP_CustomBase},
-    {"BitBtn5", "库存明细", "M11", 14, QStyle::SP_CustomBase},
-    {"BitBtn4", "采购订单", "M14", 1, QStyle::SP_CustomBase},
-    {"BitBtn3", "销售订单", "M24", 6, QStyle::SP_CustomBase},
-    {"BitBtn2", "显示预警", nullptr, 15, QStyle::SP_CustomBase},
-    {"BitBtn1", "成本核算", "m48", 0, QStyle::SP_FileDialogDetailedView},
-    {"BitBtn9", "意见箱", "N4", 0, QStyle::SP_MessageBoxQuestion},
-    {"BitBtn8", "退出系统", nullptr, 0, QStyle::SP_DialogCloseButton},
+    {"BitBtn7", "采购入库", "m15"},
+    {"BitBtn6", "销售出库", "M25"},
+    {"BitBtn5", "库存明细", "M11"},
+    {"BitBtn4", "采购订单", "M14"},
+    {"BitBtn3", "销售订单", "M24"},
+    {"BitBtn2", "显示预警", nullptr},
+    {"BitBtn1", "成本核算", "m48"},
+    {"BitBtn9", "意见箱", "N4"},
+    {"BitBtn8", "退出系统", nullptr},
 };
 
 constexpr int SidePanelWidth = 196;
@@ -215,10 +214,6 @@ const QSize SideButtonSize(89, 81);
 const QSize ToolBarButtonSize(81, 79);
 const QSize PictureSize(40, 40);
 
-QString pictureFile(int number)
-{
-    return QStringLiteral("bmp/%1.png").arg(number);
-}
 
 } // namespace
 
@@ -286,7 +281,7 @@ void MainWindow::buildMenus()
 }
 
 QToolButton *MainWindow::addPicturedButton(QWidget *parent, const char *name, const char *caption,
-                                           int picture, QSize size)
+                                           const QString &pictureFile, QSize size)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -295,8 +290,7 @@ QToolButton *MainWindow::addPicturedButton(QWidget *parent, const char *name, co
     button->setIconSize(PictureSize);
     button->setFixedSize(size);
     button->setAutoRaise(true);
-    if (picture > 0)
-        m_pictured.append({button, pictureFile(picture)});
+    m_pictured.append({button, pictureFile});
     return button;
 }
 
@@ -318,13 +312,9 @@ QWidget *MainWindow::buildToolBar()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(4, 2, 4, 2);
     for (const ToolBarButton &spec : ToolBarButtons) {
-        QToolButton *button =
-            addPicturedButton(box, spec.name, spec.caption, spec.picture, ToolBarButtonSize);
-        if (spec.picture == 0) {
-            // Some standard pictures come smaller than the side pictures; match them.
-            const QPixmap standard = style()->standardIcon(spec.standardPicture).pixmap(PictureSize);
-            button->setIcon(standard.scaled(PictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
+        QToolButton *button = addPicturedButton(box, spec.name, spec.caption,
+                                                QStringLiteral("tb/%1.png").arg(QLatin1String(spec.name)),
+                                                ToolBarButtonSize);
         if (spec.command)
             forwardTo(button, QLatin1String(spec.command));
         row->addWidget(button);
@@ -388,7 +378,8 @@ QWidget *MainWindow::buildSidePanel()
         for (const SideButton &spec : group.buttons) {
             const QByteArray name = "bt" + QByteArray::number(spec.number);
             QToolButton *button =
-                addPicturedButton(content, name.constData(), spec.caption, spec.number, SideButtonSize);
+                addPicturedButton(content, name.constData(), spec.caption,
+                                  QStringLiteral("bmp/%1.png").arg(spec.number), SideButtonSize);
             button->setFont(buttonFont);
             button->setPalette(navy);
             if (spec.command)

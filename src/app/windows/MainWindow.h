@@ -96,7 +96,7 @@ private:
     // A picture-above-caption button whose picture bmp/<picture>.png comes at
     // the first showing (none when picture is 0).
     QToolButton *addPicturedButton(QWidget *parent, const char *name, const char *caption,
-                                   int picture, QSize size);
+                                   const QString &pictureFile, QSize size);
     void forwardTo(QToolButton *button, const QString &commandName);
     void runHandler(const QString &commandName);
     void runAccountSetCommand(const QString &commandName);
