@@ -36,14 +36,14 @@ SqlParams detailParams(const UserRecord &user)
             {QStringLiteral(":tel"), user.telephone}};
 }
 
+// The columns of a UserRecord, in its order.
+const QString kUserColumns = QStringLiteral("USER_ID, USER_QS, USER_NM, USER_SEX, USER_ZJ, USER_ZJH, USER_TEL");
+
 UserRecord recordFrom(const QSqlQuery &row)
 {
     return {row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
             row.value(4).toString(), row.value(5).toString(), row.value(6).toString()};
 }
-
-const QString kUserColumns = QStringLiteral("USER_ID, USER_QS, USER_NM, USER_SEX, USER_ZJ, USER_ZJH, USER_TEL");
-
 
 }
 
@@ -84,7 +84,12 @@ UserService::Created UserService::create(const UserRecord &user)
 {
     requireComplete(user);
     const QString initialPassword = AppConfig::defaultPassword();
+    // Hashing is slow on purpose; done before the transaction so the claimed
+    // number is not held meanwhile.
+    const QString passwordHash = PasswordHash::hash(initialPassword);
     Transaction transaction(m_db);
+    // The operator hands the shown ID on as the new user's login name, so an
+    // ID that belongs to someone by now is refused, not quietly replaced.
     if (m_db.scalar(QStringLiteral("SELECT count(*) FROM USER_XX WHERE USER_ID = :A"), {{QStringLiteral(":A"), user.userId}})
             .toInt()
         > 0)
@@ -92,7 +97,7 @@ UserService::Created UserService::create(const UserRecord &user)
     UserRecord saved = user;
     saved.userId = Numbering(m_db).claim(userSeries(), user.userId);
     SqlParams params = detailParams(saved);
-    params.insert(QStringLiteral(":pwd"), PasswordHash::hash(initialPassword));
+    params.insert(QStringLiteral(":pwd"), passwordHash);
     params.insert(QStringLiteral(":drzt"), false);
     try {
         m_db.exec(QStringLiteral("INSERT INTO USER_XX (USER_ID, USER_NM, USER_PWD, drzt, USER_QS, USER_ZJ, USER_ZJH, "

@@ -1,6 +1,6 @@
 #include "app/windows/DateWindow.h"
 
-#include "common/windows/Buttons.h"
+#include "common/windows/Controls.h"
 #include "common/windows/Messages.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"

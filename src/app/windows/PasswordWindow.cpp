@@ -1,9 +1,8 @@
 #include "app/windows/PasswordWindow.h"
 
+#include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
-#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
-#include "common/windows/PasswordMask.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/windows/PermissionWindow.h"
 
 #include "app/Permissions.h"
-#include "common/windows/Buttons.h"
+#include "common/windows/Controls.h"
 #include "common/windows/Messages.h"
 
 #include <QCheckBox>

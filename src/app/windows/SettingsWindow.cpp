@@ -2,8 +2,8 @@
 
 #include "UserError.h"
 #include "app/SoftwareSettings.h"
+#include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
-#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 
 #include <QCheckBox>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,9 +28,8 @@ QCheckBox *checkBox(const QString &name, const QString &caption, bool checked, Q
 
 QLineEdit *minutesBox(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *edit = new QLineEdit(text, parent);
+    auto *edit = digitsOnly(new QLineEdit(text, parent));
     edit->setObjectName(name);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     edit->setMaximumWidth(60);
     return edit;
 }

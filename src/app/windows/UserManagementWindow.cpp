@@ -1,7 +1,7 @@
 #include "app/windows/UserManagementWindow.h"
 
+#include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
-#include "common/windows/Buttons.h"
 #include "common/windows/Messages.h"
 #include "grid/StringGridModel.h"
 #include "session/Session.h"
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -26,12 +25,6 @@ enum Column { UserIdColumn, RoleColumn, NameColumn, SexColumn, DocumentColumn, D
 
 const QString kMale = QStringLiteral("男");
 const QString kFemale = QStringLiteral("女");
-
-QLineEdit *digitsOnly(QLineEdit *edit)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    return edit;
-}
 
 // A field label with the red star of a required field.
 QLabel *required(const QString &caption, QWidget *parent)
@@ -146,9 +139,8 @@ void UserManagementWindow::reload()
 
 UserRecord UserManagementWindow::detail() const
 {
-    return {m_id->text(),          m_role->currentText(),         m_name->text(),
-            m_male->isChecked() ? kMale : kFemale,
-            m_document->text(),    m_documentNumber->text(),      m_telephone->text()};
+    return {m_id->text(),       m_role->currentText(),           m_name->text(), m_male->isChecked() ? kMale : kFemale,
+            m_document->text(), m_documentNumber->text(), m_telephone->text()};
 }
 
 void UserManagementWindow::clearDetail(bool withId)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 #include <initializer_list>
 
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
+
+// Small pieces the windows build their controls from.
 
 // A push button under its control name. Only the window's default button
 // answers Enter; the others wait to be clicked.
@@ -14,3 +18,10 @@ QPushButton *namedButton(const QString &name, const QString &caption, QWidget *p
 
 // The buttons side by side at the right end of one row.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
+
+// The box takes digits only (typing, pasting); backspace still works.
+QLineEdit *digitsOnly(QLineEdit *edit);
+
+// Hides what is typed behind the given character (the password boxes of the
+// system each have their own).
+void maskPassword(QLineEdit *edit, QChar mask);

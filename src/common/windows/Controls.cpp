@@ -1,0 +1,44 @@
+#include "common/windows/Controls.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+QPushButton *namedButton(const QString &name, const QString &caption, QWidget *parent, bool isDefault)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(isDefault);
+    return button;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    return row;
+}
+
+QLineEdit *digitsOnly(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
+}
+
+void maskPassword(QLineEdit *edit, QChar mask)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: %1;").arg(mask.unicode()));
+    // Under the application's skin the box keeps its style object, so it is
+    // not told that its style changed and would keep the default mask; told
+    // before its first polish, it would not see its own rule yet.
+    edit->ensurePolished();
+    QEvent styleChanged(QEvent::StyleChange);
+    QCoreApplication::sendEvent(edit, &styleChanged);
+}
