@@ -34,6 +34,7 @@ LockWindow::LockWindow(Database &db, const Session &session, QWidget *parent)
 
     m_password->setObjectName(QStringLiteral("mm"));
     maskPassword(m_password, u'@');
+    m_password->setMinimumWidth(180);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("当前用户名："), shown(QStringLiteral("yh"), session.userId, this));
