@@ -17,8 +17,9 @@
 #include <QProcess>
 #include <QScreen>
 
-StockDeskApp::StockDeskApp()
-    : m_settings(ConnectionSettings::fromDataConfig())
+StockDeskApp::StockDeskApp(int splashMilliseconds)
+    : m_splashMilliseconds(splashMilliseconds)
+    , m_settings(ConnectionSettings::fromDataConfig())
     , m_startup(AppConfig::readStartup())
     , m_login(m_settings)
 {
@@ -43,8 +44,8 @@ bool StockDeskApp::start()
     m_main->setStartupSettings(m_startup);
     wireMainWindow();
 
-    SplashWindow splash;
-    splash.exec();
+    SplashWindow splash(nullptr, m_splashMilliseconds);
+    splash.showAndWait();
     if (!logIn(nullptr))
         return false;
     // Without a window manager (a bare X server) "maximised" means nothing;
