@@ -40,10 +40,8 @@ QVariant DefinitionListModel::data(const QModelIndex &index, int role) const
 
 QVariant DefinitionListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
     return m_columns.value(section);
 }
 

@@ -85,9 +85,8 @@ QTableView *dataGrid(const char *name)
     auto *grid = named(new QTableView, name);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->verticalHeader()->setFixedWidth(14);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     return grid;
 }
 
@@ -120,7 +119,6 @@ void showRefusal(QWidget *parent, const NumberingRuleError &refusal)
 DefinitionsWindow::DefinitionsWindow(Database &db, Mode mode, QWidget *parent)
     : QDialog(parent)
     , m_db(db)
-    , m_mode(mode)
     , m_rules(std::make_unique<NumberingRuleService>(db))
 {
     setObjectName(QStringLiteral("TForm10"));
@@ -161,6 +159,10 @@ QGroupBox *DefinitionsWindow::buildListGroup()
         button->setText(text.glyph);
         button->setToolTip(text.hint);
         button->setAutoRaise(true);
+        QFont glyphFont = button->font();
+        glyphFont.setBold(true);
+        glyphFont.setPixelSize(15);
+        button->setFont(glyphFont);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button);
         m_navigator << button;
@@ -298,7 +300,6 @@ void DefinitionsWindow::openStockWarning(QWidget *parent, Database &db)
 
 void DefinitionsWindow::showDefinitionList(DefinitionTable table)
 {
-    delete m_listModel;
     m_listModel = new DefinitionListModel(m_db, table, this);
     try {
         m_listModel->reload();

@@ -41,7 +41,7 @@ public:
     // N40H
     static void openStockWarning(QWidget *parent, Database &db);
 
-    // What the openers set before showing the window.
+    // What the openers set before showing the window; one list per window.
     void showDefinitionList(DefinitionTable table);
     void showNumberingRules();
     void showStockWarning(const StockWarningSettings &settings);
@@ -76,7 +76,6 @@ private:
     void saveWarning();
 
     Database &m_db;
-    Mode m_mode;
 
     QGroupBox *m_listGroup;
     QTableView *m_listGrid;

@@ -317,53 +317,51 @@ private slots:
         QCOMPARE(status(), kPrefixFree);
     }
 
-    void addingWithATakenPrefixIsRefusedAndStaysInAddMode()
+    void refusedAdditions_data()
     {
-        openRules();
-        click(window(), "tj");
-        chooseKind(QStringLiteral("配送编号"));
-        typePrefix(QStringLiteral("CG"));
-        click(window(), "bc");
-        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("该编码已经存在，请更换")});
-        QCOMPARE(m_messages->last().caption, QStringLiteral("出错"));
-        QCOMPARE(m_messages->last().icon, QMessageBox::Warning);
-        QCOMPARE(prefixOf(db(), QStringLiteral("配送编号")), QStringLiteral("PS"));
-        QCOMPARE(control<QPushButton>(window(), "tj")->text(), QStringLiteral("取消"));
-        QVERIFY(control<QPushButton>(window(), "bc")->isEnabled());
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("staysAdding");   // a bad prefix can be typed again
+        QTest::newRow("prefix in use") << QStringLiteral("配送编号") << QStringLiteral("CG") << kPrefixExists
+                                       << QStringLiteral("该编码已经存在，请更换") << QStringLiteral("出错")
+                                       << int(QMessageBox::Warning) << true;
+        QTest::newRow("kind has its rule") << QStringLiteral("采购编号") << QStringLiteral("ZZ") << kPrefixFree
+                                           << QStringLiteral("记录已经存在，不允许重复添加") << QStringLiteral("出错")
+                                           << int(QMessageBox::Warning) << false;
+        QTest::newRow("one character") << QStringLiteral("配送编号") << QStringLiteral("P") << kPrefixFree
+                                       << QStringLiteral("信息输入不完全或编码长度不足2位,请重输入")
+                                       << QStringLiteral("保存失败") << int(QMessageBox::Critical) << true;
     }
-
-    void addingASecondRuleForAKindIsRefused()
+    void refusedAdditions()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, prefix);
+        QFETCH(QString, status);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(int, icon);
+        QFETCH(bool, staysAdding);
         openRules();
-        const auto rows = control<QTableView>(window(), "DBGrid2")->model()->rowCount();
+        const QList<NumberingRule> before = NumberingRuleService(db()).rules();
         click(window(), "tj");
-        chooseKind(QStringLiteral("采购编号"));
-        typePrefix(QStringLiteral("ZZ"));
-        QCOMPARE(status(), kPrefixFree);
+        chooseKind(kind);
+        typePrefix(prefix);
+        QCOMPARE(this->status(), status);
         click(window(), "bc");
-        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("记录已经存在，不允许重复添加")});
-        QCOMPARE(m_messages->last().caption, QStringLiteral("出错"));
-        QCOMPARE(m_messages->last().icon, QMessageBox::Warning);
-        QCOMPARE(prefixOf(db(), QStringLiteral("采购编号")), QStringLiteral("CG"));
-        QCOMPARE(control<QTableView>(window(), "DBGrid2")->model()->rowCount(), rows);
-        // Back to browsing, with the fields emptied.
-        QCOMPARE(control<QPushButton>(window(), "tj")->text(), QStringLiteral("添加"));
-        QVERIFY(!control<QPushButton>(window(), "bc")->isEnabled());
-        QVERIFY(!control<QComboBox>(window(), "lx")->isEnabled());
-        QVERIFY(control<QLineEdit>(window(), "mc")->text().isEmpty());
-    }
 
-    void aShortPrefixIsRefused()
-    {
-        openRules();
-        click(window(), "tj");
-        chooseKind(QStringLiteral("配送编号"));
-        typePrefix(QStringLiteral("P"));
-        click(window(), "bc");
-        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("信息输入不完全或编码长度不足2位,请重输入")});
-        QCOMPARE(m_messages->last().caption, QStringLiteral("保存失败"));
-        QCOMPARE(m_messages->last().icon, QMessageBox::Critical);
-        QCOMPARE(prefixOf(db(), QStringLiteral("配送编号")), QStringLiteral("PS"));
+        QCOMPARE(m_messages->texts(), QStringList{text});
+        QCOMPARE(m_messages->last().caption, caption);
+        QCOMPARE(int(m_messages->last().icon), icon);
+        QCOMPARE(NumberingRuleService(db()).rules().size(), before.size());
+        QCOMPARE(prefixOf(db(), kind), AccountSetTemplate::defaultPrefix(kind));
+        QCOMPARE(control<QPushButton>(window(), "tj")->text(), staysAdding ? QStringLiteral("取消") : QStringLiteral("添加"));
+        QCOMPARE(control<QPushButton>(window(), "bc")->isEnabled(), staysAdding);
+        QCOMPARE(control<QComboBox>(window(), "lx")->isEnabled(), staysAdding);
+        QCOMPARE(control<QLineEdit>(window(), "mc")->text().isEmpty(), !staysAdding);
     }
 
     void deletingAndAddingARuleBack()
@@ -433,6 +431,13 @@ private slots:
         for (const char *name : {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete"})
             shown << control<QToolButton>(window(), name)->toolTip();
         QCOMPARE(shown, hints);
+        // On the first row there is nothing before it to go to.
+        QVERIFY(!control<QToolButton>(window(), "nbFirst")->isEnabled());
+        QVERIFY(!control<QToolButton>(window(), "nbPrior")->isEnabled());
+        click(window(), "nbLast");
+        QCOMPARE(currentListRow(), grid->model()->rowCount() - 1);
+        QVERIFY(!control<QToolButton>(window(), "nbNext")->isEnabled());
+        QVERIFY(control<QToolButton>(window(), "nbFirst")->isEnabled());
     }
 
     void aTypedValueIsOfferedAtOnce_data()
