@@ -1,17 +1,16 @@
+#include "app/StockDeskApp.h"
 #include "common/windows/AppStyle.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("岚舟进销存管理软件"));
     applyAppStyle(app);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("岚舟进销存"));
-    window.setCentralWidget(new QLabel(QStringLiteral("岚舟进销存"), &window));
-    window.resize(1024, 700);
-    window.show();
+
+    StockDeskApp desk;
+    if (!desk.start())
+        return 0;
     return app.exec();
 }

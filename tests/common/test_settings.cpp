@@ -85,6 +85,50 @@ private slots:
         QVERIFY(AppConfig::feedbackUploadFolder().isEmpty());
     }
 
+    void lockInterval_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("expectedMs");
+        QTest::newRow("five minutes") << QByteArray("ZDSD=1\nSDSJ=5") << 300000;
+        QTest::newRow("lock off") << QByteArray("ZDSD=0\nSDSJ=5") << 0;
+        QTest::newRow("zero minutes") << QByteArray("ZDSD=1\nSDSJ=0") << 0;
+        QTest::newRow("no minutes") << QByteArray("ZDSD=1\nSDSJ=") << 0;
+        QTest::newRow("not a number") << QByteArray("ZDSD=1\nSDSJ=abc") << 0;
+        QTest::newRow("beyond the timer's range") << QByteArray("ZDSD=1\nSDSJ=99999999") << INT_MAX;
+    }
+    void lockInterval()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, expectedMs);
+        writeRaw(configPath(), "[RJSZ]\n" + stored + "\n");
+        QCOMPARE(AppConfig::readStartup().lockIntervalMs(), expectedMs);
+    }
+
+    void toolsAndWebSite_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("expected"); // editor, calculator, keyboard, site
+        QTest::newRow("defaults") << QByteArray()
+            << QStringList{"gnome-text-editor", "gnome-calculator", "onboard", "https://www.stockdesk.cn"};
+        QTest::newRow("configured")
+            << QByteArray("JSB=mousepad --new\nJSQ=galculator\nRJP=florence\nWZ=http://shop.example/")
+            << QStringList{"mousepad --new", "galculator", "florence", "http://shop.example/"};
+        QTest::newRow("a local file is no web site")
+            << QByteArray("WZ=file:///etc/passwd")
+            << QStringList{"gnome-text-editor", "gnome-calculator", "onboard", "https://www.stockdesk.cn"};
+    }
+    void toolsAndWebSite()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, expected);
+        writeRaw(configPath(), "[GJSZ]\n" + stored + "\n");
+        using Tool = AppConfig::DesktopTool;
+        QCOMPARE((QStringList{AppConfig::toolCommand(Tool::TextEditor),
+                              AppConfig::toolCommand(Tool::Calculator),
+                              AppConfig::toolCommand(Tool::ScreenKeyboard), AppConfig::webSite()}),
+                 expected);
+    }
+
     void writeHelperModes()
     {
         QVERIFY(AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("ZDSD"), QStringLiteral("ignored"),

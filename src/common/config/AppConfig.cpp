@@ -2,6 +2,21 @@
 
 #include "ProgramFolder.h"
 
+#include <QUrl>
+
+#include <limits>
+
+int StartupSettings::lockIntervalMs() const
+{
+    if (!autoLock)
+        return 0;
+    bool ok = false;
+    const qint64 minutes = lockMinutes.trimmed().toLongLong(&ok);
+    if (!ok || minutes <= 0)
+        return 0;
+    return int(qMin<qint64>(minutes * 60 * 1000, std::numeric_limits<int>::max()));
+}
+
 QString AppConfig::fileName()
 {
     return ProgramFolder::file(QStringLiteral("config.ini"));
@@ -72,4 +87,27 @@ QUrl AppConfig::feedbackUploadFolder()
 bool AppConfig::markFeedbackSent()
 {
     return file().writeString(QStringLiteral("USERINFO"), QStringLiteral("TJZT"), QStringLiteral("ok"));
+}
+
+QString AppConfig::toolCommand(DesktopTool tool)
+{
+    struct Entry { const char *key; const char *fallback; };
+    static constexpr Entry entries[] = {
+        {"JSB", "gnome-text-editor"},
+        {"JSQ", "gnome-calculator"},
+        {"RJP", "onboard"},
+    };
+    const Entry &e = entries[int(tool)];
+    const QString command = file().readString(QStringLiteral("GJSZ"), QLatin1String(e.key)).trimmed();
+    return command.isEmpty() ? QLatin1String(e.fallback) : command;
+}
+
+QString AppConfig::webSite()
+{
+    static const QString fallback = QStringLiteral("https://www.stockdesk.cn");
+    const QString site = file().readString(QStringLiteral("GJSZ"), QStringLiteral("WZ")).trimmed();
+    const QUrl url(site, QUrl::StrictMode);
+    const bool web = url.isValid() && !url.host().isEmpty()
+                     && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return web ? site : fallback;
 }

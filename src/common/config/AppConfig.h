@@ -25,6 +25,9 @@ struct StartupSettings
     QString feedbackState;      // USERINFO/TJZT
 
     bool feedbackSent() const { return feedbackState == QLatin1String("ok"); }
+    // Interval of the automatic lock; 0 when it is off or has no minutes, so
+    // the lock timer never starts.
+    int lockIntervalMs() const;
 };
 
 // config.ini in the program folder: per-workstation behaviour of stockdesk.
@@ -53,6 +56,14 @@ public:
     static QUrl feedbackUploadFolder();
     // USERINFO/TJZT := "ok": the card is no longer offered after login.
     static bool markFeedbackSent();
+
+    // The desktop programs of the tools menu, as command lines started without
+    // a shell: GJSZ/JSB, GJSZ/JSQ and GJSZ/RJP.
+    enum class DesktopTool { TextEditor, Calculator, ScreenKeyboard };
+    static QString toolCommand(DesktopTool tool);
+    // The maker's web site, GJSZ/WZ. Only http and https addresses are taken,
+    // so a hand-edited file cannot make the help menu open a local file.
+    static QString webSite();
 
     // The shared write helper: mode 0 writes the boolean, mode 1 the string.
     static bool write(const QString &section, const QString &key, const QString &text,

@@ -15,7 +15,10 @@ struct Session
 
     static inline const QString OrdinaryRole = QStringLiteral("普通用户");
     static inline const QString AdminRole = QStringLiteral("管理员");
+    // The name under which maindata, the system account set, is listed.
+    static inline const QString SystemAccountSetName = QStringLiteral("系统帐套");
 
     bool isLoggedIn() const { return !userId.isEmpty(); }
     bool isAdmin() const { return role == AdminRole; }
+    bool inSystemAccountSet() const { return accountSetName == SystemAccountSetName; }
 };

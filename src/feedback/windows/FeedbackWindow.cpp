@@ -91,12 +91,8 @@ FeedbackWindow::FeedbackWindow(QWidget *parent)
     connect(m_submit, &QPushButton::clicked, this, &FeedbackWindow::submit);
 }
 
-void FeedbackWindow::openCard(QWidget *parent, Opening how)
+void FeedbackWindow::openCard(QWidget *parent)
 {
-    if (how == Opening::AfterLogin)
-        Messages::information(parent, QStringLiteral("欢迎使用"),
-                              QStringLiteral("欢迎使用本软件\n您是初次使用能否留下您的信息呢"
-                                             "以便我们能为您提供更贴心的服务"));
     FeedbackWindow window(parent);
     window.exec();
 }

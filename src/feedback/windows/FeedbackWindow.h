@@ -17,16 +17,11 @@ class FeedbackWindow : public QDialog
     Q_OBJECT
 
 public:
-    enum class Opening {
-        OnDemand,     // menu command or tool-bar button
-        AfterLogin,   // first showing of the main window while the card is unsent
-    };
-
     explicit FeedbackWindow(QWidget *parent = nullptr);
 
-    // Creates the card, shows it modally (after the welcome note when opened
-    // after login) and destroys it.
-    static void openCard(QWidget *parent, Opening how);
+    // Creates the card, shows it modally and destroys it. After login the
+    // main window asks first whether the operator wants to fill it in.
+    static void openCard(QWidget *parent);
 
     FeedbackCard card() const;
 

@@ -1,5 +1,6 @@
 #include "masterdata/windows/DefinitionsWindow.h"
 
+#include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 #include "db/DbError.h"
 #include "masterdata/DefinitionListModel.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -139,6 +141,11 @@ DefinitionsWindow::DefinitionsWindow(Database &db, Mode mode, QWidget *parent)
     m_listGroup->setVisible(mode == Mode::DefinitionList);
     m_rulesGroup->setVisible(mode == Mode::NumberingRules);
     m_warningGroup->setVisible(mode == Mode::StockWarning);
+
+    // Working here counts as activity; F2 locks from anywhere in the window,
+    // before the grid could take it as its edit key.
+    LockTimer::restart();
+    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &LockTimer::lockNow);
 }
 
 DefinitionsWindow::~DefinitionsWindow() = default;

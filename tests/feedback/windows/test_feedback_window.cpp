@@ -145,17 +145,8 @@ private slots:
         QVERIFY(AppConfig::readStartup().feedbackSent());
     }
 
-    void afterLoginTheWelcomeComesFirst_data()
+    void openCardShowsTheCardModally()
     {
-        QTest::addColumn<FeedbackWindow::Opening>("how");
-        QTest::addColumn<QStringList>("captions");
-        QTest::newRow("after login") << FeedbackWindow::Opening::AfterLogin << QStringList{QStringLiteral("欢迎使用")};
-        QTest::newRow("on demand") << FeedbackWindow::Opening::OnDemand << QStringList{};
-    }
-    void afterLoginTheWelcomeComesFirst()
-    {
-        QFETCH(FeedbackWindow::Opening, how);
-        QFETCH(QStringList, captions);
         MessageRecorder boxes;
         QString shown;
         QTimer::singleShot(0, [&shown] {
@@ -164,16 +155,9 @@ private slots:
                 modal->close();
             }
         });
-        FeedbackWindow::openCard(nullptr, how);
-
+        FeedbackWindow::openCard(nullptr);
         QCOMPARE(shown, QStringLiteral("TForm37"));
-        QStringList seen;
-        for (const auto &box : boxes.boxes)
-            seen << box.caption;
-        QCOMPARE(seen, captions);
-        if (!captions.isEmpty())
-            QCOMPARE(boxes.last().text, QStringLiteral("欢迎使用本软件\n您是初次使用能否留下您的信息呢"
-                                                       "以便我们能为您提供更贴心的服务"));
+        QVERIFY(boxes.boxes.isEmpty());
     }
 };
 

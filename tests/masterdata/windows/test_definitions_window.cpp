@@ -2,6 +2,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
 
+#include "common/windows/LockTimer.h"
 #include "config/AppConfig.h"
 #include "masterdata/DefinitionListService.h"
 #include "masterdata/NumberingRuleService.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -194,6 +196,24 @@ private slots:
         };
         openers[opener]();
         QVERIFY(seen);
+    }
+
+    // In the grid F2 would start editing a cell; here it locks the program.
+    void openingRestartsTheLockCountdownAndF2Locks()
+    {
+        int restarts = 0;
+        int locks = 0;
+        LockTimer::install([&] { ++restarts; }, [&] { ++locks; });
+        const auto detach = qScopeGuard([] { LockTimer::install({}, {}); });
+        openList(DefinitionTable::Units);
+        QCOMPARE(restarts, 1);
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        auto *grid = control<QTableView>(window(), "DBGrid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        QCOMPARE(locks, 1);
+        QVERIFY(!grid->viewport()->findChild<QLineEdit *>());
     }
 
     // ---- numbering rules ----

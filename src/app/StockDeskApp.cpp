@@ -1,0 +1,125 @@
+#include "app/StockDeskApp.h"
+
+#include "ProgramFolder.h"
+#include "admin/AccountSetService.h"
+#include "app/windows/LoginWindow.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/SplashWindow.h"
+#include "common/windows/Messages.h"
+#include "config/DataConfig.h"
+#include "db/Database.h"
+#include "feedback/windows/FeedbackWindow.h"
+#include "reports/PrintDatabase.h"
+#include "values/AppClock.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QProcess>
+#include <QScreen>
+
+StockDeskApp::StockDeskApp()
+    : m_settings(ConnectionSettings::fromDataConfig())
+    , m_startup(AppConfig::readStartup())
+    , m_login(m_settings)
+{
+}
+
+StockDeskApp::~StockDeskApp() = default;
+
+bool StockDeskApp::start()
+{
+    QApplication::setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("ico/admin.ico"))));
+    // A fresh installation on the embedded default needs no set-up: its
+    // system account set is made from the template at the first start.
+    if (m_settings.backend == ConnectionSettings::Backend::Sqlite) {
+        try {
+            AccountSetService(m_settings).ensureSystemAccountSet(AppConfig::defaultPassword());
+        } catch (const UserError &) {
+            // The login reports an unusable data folder as a missing connection.
+        }
+    }
+
+    m_main = std::make_unique<MainWindow>();
+    m_main->setStartupSettings(m_startup);
+    wireMainWindow();
+
+    SplashWindow splash;
+    splash.exec();
+    if (!logIn(nullptr))
+        return false;
+    // Without a window manager (a bare X server) "maximised" means nothing;
+    // the screen's size does the same.
+    m_main->setGeometry(m_main->screen()->availableGeometry());
+    m_main->showMaximized();
+    return true;
+}
+
+bool StockDeskApp::logIn(QWidget *parent)
+{
+    LoginWindow login(m_login, AppConfig::defaultPassword(), parent);
+    if (!login.loadAccountSets() || login.exec() != QDialog::Accepted)
+        return false;
+
+    const LoginService::Result &result = login.loginResult();
+    AppClock::alignTo(result.serverTime);
+    m_db = std::make_unique<Database>(m_settings, result.session.accountSetCode);
+    m_main->setSession(result.session);
+    if (result.permissions)
+        m_main->applyPermissions(*result.permissions);
+    m_main->startAfterLogin(AppConfig::warningPopupEnabled());
+    return true;
+}
+
+void StockDeskApp::wireMainWindow()
+{
+    connect(m_main.get(), &MainWindow::exitConfirmed, this, &StockDeskApp::exitProgram);
+    connect(m_main.get(), &MainWindow::loginAgainRequested, this, &StockDeskApp::logInAgain);
+    connect(m_main.get(), &MainWindow::onlineUpdateRequested, this, &StockDeskApp::startOnlineUpdate);
+    connect(m_main.get(), &MainWindow::feedbackRequested, this,
+            [this] { FeedbackWindow::openCard(m_main.get()); });
+    connect(m_main.get(), &MainWindow::firstShown, this, &StockDeskApp::openPrintDatabase);
+}
+
+void StockDeskApp::openPrintDatabase()
+{
+    m_printDb = std::make_unique<PrintDatabase>();
+    if (!m_printDb->open())
+        Messages::warning(m_main.get(), QStringLiteral("错误"), m_printDb->lastError());
+}
+
+void StockDeskApp::leaveAccountSet()
+{
+    if (!m_db)
+        return;
+    try {
+        LoginService::clearLoginFlag(*m_db, m_main->session().userId);
+    } catch (const DbError &error) {
+        Messages::error(m_main.get(), QStringLiteral("错误"), error.message());
+    }
+    m_db.reset();
+}
+
+void StockDeskApp::exitProgram()
+{
+    leaveAccountSet();
+    DataConfig::setAccountSet(DataConfig::SystemAccountSet);
+    m_main->closeWithoutAsking();
+}
+
+void StockDeskApp::logInAgain()
+{
+    leaveAccountSet();
+    if (!logIn(m_main.get())) {
+        // "退出" in this login ends the program; nobody is logged in any more.
+        m_main->closeWithoutAsking();
+    }
+}
+
+void StockDeskApp::startOnlineUpdate()
+{
+    DataConfig::setAccountSet(DataConfig::SystemAccountSet);
+    leaveAccountSet();
+    if (!QProcess::startDetached(ProgramFolder::file(QStringLiteral("liveupdate")), {}, ProgramFolder::path()))
+        Messages::warning(m_main.get(), QStringLiteral("错误"), QStringLiteral("加载失败"));
+    m_main->closeWithoutAsking();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/LoginService.h"
+#include "config/AppConfig.h"
+#include "db/ConnectionSettings.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Database;
+class MainWindow;
+class PrintDatabase;
+
+// The running program: start-up (first-start database, splash, login), the
+// one shared connection to the current account set, and the flows of the main
+// window that need the database: exit, log in again, online update.
+class StockDeskApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    StockDeskApp();
+    ~StockDeskApp() override;
+
+    // Runs everything up to the shown main window; false when the program
+    // should end instead (no connection, or "退出" in the login).
+    bool start();
+
+    MainWindow &mainWindow() { return *m_main; }
+    // The connection to the account set of the running login.
+    Database &database() { return *m_db; }
+    // This workstation's scratch print database, open from the first showing on.
+    PrintDatabase &printDatabase() { return *m_printDb; }
+
+private:
+    // Shows the login window; true when an operator logged in.
+    bool logIn(QWidget *parent);
+    void wireMainWindow();
+    void exitProgram();
+    void logInAgain();
+    void startOnlineUpdate();
+    void openPrintDatabase();
+    // Clears the operator's login flag and closes the shared connection.
+    void leaveAccountSet();
+
+    ConnectionSettings m_settings;
+    StartupSettings m_startup;
+    LoginService m_login;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<PrintDatabase> m_printDb;
+};

@@ -1,0 +1,32 @@
+#include "common/windows/LockTimer.h"
+
+namespace {
+struct Handlers
+{
+    std::function<void()> restart;
+    std::function<void()> lockNow;
+};
+
+Handlers &handlers()
+{
+    static Handlers instance;
+    return instance;
+}
+}
+
+void LockTimer::install(std::function<void()> restart, std::function<void()> lockNow)
+{
+    handlers() = {std::move(restart), std::move(lockNow)};
+}
+
+void LockTimer::restart()
+{
+    if (handlers().restart)
+        handlers().restart();
+}
+
+void LockTimer::lockNow()
+{
+    if (handlers().lockNow)
+        handlers().lockNow();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// "数据处理中，请稍候...": the borderless notice shown while print tables are
+// filled or a spreadsheet is written. Long work reports its progress here,
+// which also keeps the program's windows painted while it runs.
+class PleaseWaitWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PleaseWaitWindow(QWidget *parent = nullptr);
+
+    // Shows the window centred on the screen and paints it at once.
+    void start();
+    // Shows a progress bar below the text (the window grows to hold it).
+    void advance(qint64 done, qint64 total);
+    // Hides the window and its progress bar.
+    void finish();
+
+private:
+    void paintNow();
+
+    QLabel *m_text;
+    QProgressBar *m_progress;
+};

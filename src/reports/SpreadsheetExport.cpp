@@ -1,0 +1,191 @@
+#include "reports/SpreadsheetExport.h"
+
+#include "values/AppClock.h"
+#include "values/Money.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+namespace {
+// Longer digit runs lose digits as a spreadsheet number (double precision).
+constexpr int MaxNumberDigits = 15;
+
+bool failWith(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString sheetNameFor(const QString &name)
+{
+    // Sheet names are at most 31 characters and never hold []:*?/\ .
+    static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    return QString(name).replace(forbidden, QStringLiteral("_")).left(31);
+}
+
+// Resolves the layout into the texts of one sheet row at a time.
+class SheetRows
+{
+public:
+    SheetRows(const QAbstractItemModel &grid, const SpreadsheetLayout &layout) : m_grid(grid), m_layout(layout)
+    {
+        m_columns = layout.columns;
+        if (m_columns.isEmpty())
+            for (int c = 0; c < grid.columnCount(); ++c)
+                m_columns << CellSource::column(c);
+    }
+    int width() const { return std::max<int>(m_columns.size(), m_layout.titles.size()); }
+    bool hasTitleRow() const { return !m_layout.titles.isEmpty() || m_layout.copyGridTitles; }
+    QString title(int column) const
+    {
+        const QString own = m_layout.copyGridTitles && column < m_columns.size()
+            ? m_columns[column].title(m_grid) : QString();
+        return own.isEmpty() ? m_layout.titles.value(column) : own;
+    }
+    QString cell(int gridRow, int column) const
+    {
+        return column < m_columns.size() ? m_columns[column].read(m_grid, gridRow) : QString();
+    }
+
+private:
+    const QAbstractItemModel &m_grid;
+    const SpreadsheetLayout &m_layout;
+    QList<CellSource> m_columns;
+};
+}
+
+SpreadsheetExport::Cell SpreadsheetExport::classify(const QString &text)
+{
+    // Runs once per exported cell: one pass over the characters, no regular expressions.
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QChar yuan(0xFFE5), yen(0xA5);
+    const QChar first = t.front();
+    if (!first.isDigit() && first != QLatin1Char('-') && first != yuan && first != yen)
+        return {};
+    if (t.contains(yuan) || t.contains(yen)) {
+        // Amounts as the grids show them, "￥1,234.50" or "-￥0.07".
+        if (const auto money = Money::parse(t); money && qAbs(money->fen()) < 1e15)
+            return {Cell::Amount, double(money->fen()) / 100.0};
+        return {};
+    }
+    // A plain decimal: optional minus, no leading zero before other digits,
+    // at most one point with digits on both sides.
+    const qsizetype start = first == QLatin1Char('-') ? 1 : 0;
+    qsizetype digits = 0, point = -1;
+    for (qsizetype i = start; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && point < 0)
+            point = i;
+        else
+            return {};
+    }
+    const qsizetype integerDigits = (point < 0 ? t.size() : point) - start;
+    const bool leadingZero = integerDigits > 1 && t[start] == QLatin1Char('0');
+    if (integerDigits == 0 || point == t.size() - 1 || leadingZero || digits > MaxNumberDigits)
+        return {};
+    return {Cell::Number, t.toDouble()};
+}
+
+QString SpreadsheetExport::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/StockDesk导出");
+}
+
+QString SpreadsheetExport::fileName(const QString &sheetName, const QDateTime &when)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString base = QString(sheetName).replace(unsafe, QStringLiteral("_")).trimmed();
+    // A name of dots alone would climb out of the folder or hide the file.
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
+        base.prepend(QStringLiteral("导出"));
+    return base + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".xlsx");
+}
+
+QString SpreadsheetExport::write(const QAbstractItemModel &grid, const SpreadsheetLayout &layout,
+                                 QString *error, const Progress &progress)
+{
+    const QDir dir(folder());
+    if (!dir.mkpath(QStringLiteral("."))) {
+        failWith(error, QStringLiteral("无法创建文件夹：%1").arg(dir.path()));
+        return {};
+    }
+    const QString name = fileName(layout.sheetName.isEmpty() ? layout.caption : layout.sheetName,
+                                  AppClock::now());
+    // Two exports within one second keep both files.
+    QString path = dir.filePath(name);
+    for (int n = 2; QFile::exists(path); ++n)
+        path = dir.filePath(QString(name).replace(QStringLiteral(".xlsx"), QStringLiteral("_%1.xlsx").arg(n)));
+    return writeTo(path, grid, layout, error, progress) ? path : QString();
+}
+
+bool SpreadsheetExport::writeTo(const QString &path, const QAbstractItemModel &grid,
+                                const SpreadsheetLayout &layout, QString *error, const Progress &progress)
+{
+    const QByteArray fileName = QFile::encodeName(path);
+    // Rows go out in order, so the workbook need not hold the whole sheet.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(fileName.constData(), &options);
+    if (!workbook)
+        return failWith(error, QStringLiteral("无法创建文件：%1").arg(path));
+
+    const QByteArray title = layout.caption.toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char *>(title.constData());
+    workbook_set_properties(workbook, &properties);
+
+    const QByteArray sheetName = sheetNameFor(layout.sheetName).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, layout.sheetName.isEmpty() ? nullptr
+                                                                                       : sheetName.constData());
+    lxw_format *amountFormat = workbook_add_format(workbook);
+    format_set_num_format(amountFormat, "\xef\xbf\xa5#,##0.00;-\xef\xbf\xa5#,##0.00");
+    // Long whole numbers (barcodes) would otherwise show as 6.90123E+12.
+    lxw_format *wholeFormat = workbook_add_format(workbook);
+    format_set_num_format(wholeFormat, "0");
+
+    if (layout.columnWidths.isEmpty())
+        worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, layout.columnWidth, nullptr);
+    for (int c = 0; c < layout.columnWidths.size(); ++c)
+        worksheet_set_column(sheet, c, c, layout.columnWidths[c], nullptr);
+
+    const SheetRows rows(grid, layout);
+    auto put = [&](lxw_row_t row, lxw_col_t column, const QString &text) {
+        const Cell cell = classify(text);
+        if (cell.kind == Cell::Number)
+            worksheet_write_number(sheet, row, column, cell.value,
+                                   std::abs(cell.value) >= 1e11 ? wholeFormat : nullptr);
+        else if (cell.kind == Cell::Amount)
+            worksheet_write_number(sheet, row, column, cell.value, amountFormat);
+        else if (!text.isEmpty())
+            worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr);
+    };
+    if (rows.hasTitleRow())
+        for (int c = 0; c < rows.width(); ++c)
+            put(0, c, rows.title(c));
+    const int rowCount = grid.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < rows.width(); ++c)
+            put(r + 1, c, rows.cell(r, c));
+        if (progress && r % 2000 == 1999)
+            progress(r + 1, rowCount);
+    }
+
+    const lxw_error result = workbook_close(workbook);
+    if (result != LXW_NO_ERROR)
+        return failWith(error, QStringLiteral("无法保存文件：%1\n%2").arg(path, QString::fromUtf8(lxw_strerror(result))));
+    return true;
+}
