@@ -58,8 +58,6 @@ bool DefinitionListModel::setData(const QModelIndex &index, const QVariant &valu
     const QString text = value.toString();
     if (row.stored.texts.value(index.column()) == text)
         return true;
-    while (row.stored.texts.size() < m_columns.size())
-        row.stored.texts << QString();
     row.stored.texts[index.column()] = text;
     row.changed = true;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
