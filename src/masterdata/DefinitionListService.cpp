@@ -25,7 +25,7 @@ QList<DefinitionList> buildLists()
         entry(D::Warehouses, "DY_SPCK", QStringLiteral("商品仓库定义"), QStringLiteral("商品仓库定义")),
         entry(D::Categories, "DY_SPFL", QStringLiteral("商品分类定义"), QStringLiteral("商品分类定义")),
         entry(D::PaymentMethods, "DY_FKFS", QStringLiteral("付款方式定义"), QStringLiteral("付款方式定义")),
-        entry(D::Specifications, "DY_SPGG", QStringLiteral("商品规格定义"), QStringLiteral("商品规格定义")),
+        entry(D::Sizes, "DY_SPGG", QStringLiteral("商品规格定义"), QStringLiteral("商品规格定义")),
         entry(D::CustomerKinds, "DY_KH", QStringLiteral("客户定义"), QStringLiteral("客户定义")),
         entry(D::SupplierKinds, "DY_GYS", QStringLiteral("供应商定义"), QStringLiteral("供应商定义")),
         entry(D::PartnerKinds, "DY_WLDW", QStringLiteral("往来单位定义"), QStringLiteral("单位类型")),

@@ -12,7 +12,7 @@ enum class DefinitionTable {
     Warehouses,       // DY_SPCK
     Categories,       // DY_SPFL
     PaymentMethods,   // DY_FKFS
-    Specifications,   // DY_SPGG
+    Sizes,            // DY_SPGG
     CustomerKinds,    // DY_KH
     SupplierKinds,    // DY_GYS
     PartnerKinds,     // DY_WLDW

@@ -98,7 +98,7 @@ private slots:
     {
         QFETCH(QString, text);
         DefinitionListService service(db());
-        const auto table = DefinitionTable::Specifications;
+        const auto table = DefinitionTable::Sizes;
         const qint64 id = service.insert(table, {QStringLiteral("临时"), QStringLiteral("备")});
         service.update(table, id, {text, text});
         const QList<DefinitionRow> rows = service.rows(table);

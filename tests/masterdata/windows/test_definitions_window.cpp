@@ -520,7 +520,7 @@ private slots:
     // A value still in the grid's editor when the window closes is kept.
     void closingKeepsTheRowBeingTyped()
     {
-        openList(DefinitionTable::Specifications);
+        openList(DefinitionTable::Sizes);
         click(window(), "nbInsert");
         auto *grid = control<QTableView>(window(), "DBGrid1");
         grid->edit(grid->currentIndex());
@@ -528,7 +528,7 @@ private slots:
         QVERIFY(editor);
         QTest::keyClicks(editor, "XL");
         window().reject();
-        QVERIFY(DefinitionListService(db()).values(DefinitionTable::Specifications).contains(QStringLiteral("XL")));
+        QVERIFY(DefinitionListService(db()).values(DefinitionTable::Sizes).contains(QStringLiteral("XL")));
     }
 
     // ---- stock warning ----
