@@ -28,7 +28,7 @@ struct DefinitionList
 };
 
 // One stored row of a definition table, its texts in columns() order.
-// A null QString is stored as NULL.
+// An empty text is stored as NULL, as a data-bound grid stores a cleared cell.
 struct DefinitionRow
 {
     qint64 id = 0;

@@ -81,7 +81,8 @@ private slots:
                                      QStringLiteral("汇款")})
             service.insert(table, {value});
         // 汇 (huì) before 现 (xiàn) before 支 (zhī).
-        QCOMPARE(service.values(table), (QStringList{QStringLiteral("汇款"), QStringLiteral("现金"), QStringLiteral("支票")}));
+        const QStringList expected{QStringLiteral("汇款"), QStringLiteral("现金"), QStringLiteral("支票")};
+        QCOMPARE(service.values(table), expected);
     }
 
     void textsAreStoredAsTyped_data()
@@ -102,7 +103,8 @@ private slots:
         const qint64 id = service.insert(table, {QStringLiteral("临时"), QStringLiteral("备")});
         service.update(table, id, {text, text});
         const QList<DefinitionRow> rows = service.rows(table);
-        const auto stored = std::find_if(rows.cbegin(), rows.cend(), [id](const DefinitionRow &r) { return r.id == id; });
+        const auto stored =
+            std::find_if(rows.cbegin(), rows.cend(), [id](const DefinitionRow &r) { return r.id == id; });
         QVERIFY(stored != rows.cend());
         QCOMPARE(stored->texts, (QStringList{text, text}));
         QVERIFY(service.values(table).contains(text));
@@ -118,7 +120,9 @@ private slots:
         service.remove(table, first);
         QVERIFY(service.values(table).contains(QStringLiteral("双")));
         const auto rows = service.rows(table);
-        QCOMPARE(std::count_if(rows.cbegin(), rows.cend(), [](const DefinitionRow &r) { return r.texts.first() == QStringLiteral("双"); }), 1);
+        const auto pairs = std::count_if(rows.cbegin(), rows.cend(),
+                                         [](const DefinitionRow &r) { return r.texts.first() == QStringLiteral("双"); });
+        QCOMPARE(pairs, 1);
     }
 
     // ---- The in-place editing model ----

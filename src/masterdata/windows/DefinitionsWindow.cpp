@@ -174,9 +174,10 @@ QGroupBox *DefinitionsWindow::buildListGroup()
         buttons->addWidget(button);
         m_navigator << button;
     }
+    const auto current = [this] { return m_listGrid->currentIndex().row(); };
     connect(m_navigator.at(First), &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(m_navigator.at(Prior), &QToolButton::clicked, this, [this] { moveTo(m_listGrid->currentIndex().row() - 1); });
-    connect(m_navigator.at(Next), &QToolButton::clicked, this, [this] { moveTo(m_listGrid->currentIndex().row() + 1); });
+    connect(m_navigator.at(Prior), &QToolButton::clicked, this, [this, current] { moveTo(current() - 1); });
+    connect(m_navigator.at(Next), &QToolButton::clicked, this, [this, current] { moveTo(current() + 1); });
     connect(m_navigator.at(Last), &QToolButton::clicked, this, [this] { moveTo(m_listModel->rowCount() - 1); });
     connect(m_navigator.at(Insert), &QToolButton::clicked, this, &DefinitionsWindow::insertRow);
     connect(m_navigator.at(Delete), &QToolButton::clicked, this, &DefinitionsWindow::deleteRow);

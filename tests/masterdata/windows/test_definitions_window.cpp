@@ -378,7 +378,8 @@ private slots:
         QCOMPARE(int(m_messages->last().icon), icon);
         QCOMPARE(NumberingRuleService(db()).rules().size(), before.size());
         QCOMPARE(prefixOf(db(), kind), AccountSetTemplate::defaultPrefix(kind));
-        QCOMPARE(control<QPushButton>(window(), "tj")->text(), staysAdding ? QStringLiteral("取消") : QStringLiteral("添加"));
+        QCOMPARE(control<QPushButton>(window(), "tj")->text(),
+                 staysAdding ? QStringLiteral("取消") : QStringLiteral("添加"));
         QCOMPARE(control<QPushButton>(window(), "bc")->isEnabled(), staysAdding);
         QCOMPARE(control<QComboBox>(window(), "lx")->isEnabled(), staysAdding);
         QCOMPARE(control<QLineEdit>(window(), "mc")->text().isEmpty(), !staysAdding);
