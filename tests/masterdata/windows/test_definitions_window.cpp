@@ -518,6 +518,20 @@ private slots:
         QCOMPARE(DefinitionListService(db()).values(DefinitionTable::PaymentMethods).contains(first), !yes);
     }
 
+    // Deleting moves the cursor off the row; that must not store it first.
+    void deletingARowBeingTypedStoresNothing()
+    {
+        openList(DefinitionTable::PaymentMethods);
+        const int rows = listModel()->rowCount();
+        click(window(), "nbInsert");
+        QVERIFY(listModel()->setData(listModel()->index(currentListRow(), 0), QStringLiteral("赊账")));
+        click(window(), "nbDelete");
+        QCOMPARE(listModel()->rowCount(), rows);
+        QVERIFY(!DefinitionListService(db()).values(DefinitionTable::PaymentMethods).contains(QStringLiteral("赊账")));
+        window().reject();
+        QCOMPARE(DefinitionListService(db()).rows(DefinitionTable::PaymentMethods).size(), rows);
+    }
+
     // A value still in the grid's editor when the window closes is kept.
     void closingKeepsTheRowBeingTyped()
     {
