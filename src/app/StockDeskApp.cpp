@@ -9,6 +9,8 @@
 #include "config/DataConfig.h"
 #include "db/Database.h"
 #include "feedback/windows/FeedbackWindow.h"
+#include "masterdata/DefinitionListService.h"
+#include "masterdata/windows/DefinitionsWindow.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
 
@@ -79,6 +81,20 @@ void StockDeskApp::wireMainWindow()
     connect(m_main.get(), &MainWindow::feedbackRequested, this,
             [this] { FeedbackWindow::openCard(m_main.get()); });
     connect(m_main.get(), &MainWindow::firstShown, this, &StockDeskApp::openPrintDatabase);
+
+    // 基础信息: the nine definition lists (M5H … M13H in menu order), the
+    // numbering rules and the stock-warning threshold.
+    const QList<DefinitionList> &lists = DefinitionListService::lists();
+    for (int i = 0; i < lists.size(); ++i) {
+        const DefinitionTable table = lists.at(i).which;
+        m_main->setCommandHandler(QStringLiteral("M%1H").arg(5 + i), [this, table] {
+            DefinitionsWindow::openDefinitionList(m_main.get(), *m_db, table);
+        });
+    }
+    m_main->setCommandHandler(QStringLiteral("M14H"),
+                              [this] { DefinitionsWindow::openNumberingRules(m_main.get(), *m_db); });
+    m_main->setCommandHandler(QStringLiteral("N40H"),
+                              [this] { DefinitionsWindow::openStockWarning(m_main.get(), *m_db); });
 }
 
 void StockDeskApp::openPrintDatabase()

@@ -57,6 +57,23 @@ void answerLoginWhenShown(const Credentials &c)
     poll->start();
 }
 
+// Closes the next modal window with the given object name; gives its caption.
+void closeWhenShown(const QString &objectName, QString *caption)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, caption] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *caption = modal->windowTitle();
+        modal->close();
+    });
+    poll->start();
+}
+
 const Credentials kAdmin{QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")};
 const Credentials kClerk{QStringLiteral("系统帐套"), QStringLiteral("YH0002"), QStringLiteral("abc"), QStringLiteral("普通用户")};
 
@@ -194,6 +211,28 @@ private slots:
         // The clerk's row: purchase orders off, sales orders on.
         QVERIFY(!app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
         QVERIFY(app.mainWindow().command(QStringLiteral("M24"))->isEnabled());
+    }
+
+    void commandsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("units") << "M5H" << "TForm10";
+        QTest::newRow("banks") << "M13H" << "TForm10";
+        QTest::newRow("numbering rules") << "M14H" << "TForm10";
+        QTest::newRow("stock warning") << "N40H" << "TForm10";
+        QTest::newRow("feedback card") << "N4" << "TForm37";
+    }
+    void commandsOpenTheirWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        QString caption;
+        closeWhenShown(window, &caption);
+        app.mainWindow().command(command)->trigger();
+        QVERIFY2(!caption.isNull(), qPrintable(command));
     }
 
     // Without a permission row the menus stay as the previous user left them.
