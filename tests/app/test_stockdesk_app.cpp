@@ -1,3 +1,4 @@
+#include "support/LoginHelpers.h"
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-struct Credentials
-{
-    QString accountSet;
-    QString user;
-    QString password;
-    QString role;
-};
-
 // Waits until the login window is the active modal window, then types the
 // credentials and presses "登录" (or "退出" when no user is given).
 void answerLoginWhenShown(const Credentials &c)
@@ -44,15 +37,7 @@ void answerLoginWhenShown(const Credentials &c)
             QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
             return;
         }
-        auto *sets = modal->findChild<QComboBox *>(QStringLiteral("ztxz"));
-        const int index = sets->findText(c.accountSet);
-        sets->setCurrentIndex(index);
-        emit sets->activated(index);
-        modal->findChild<QComboBox *>(QStringLiteral("YHM"))->setEditText(c.user);
-        modal->findChild<QLineEdit *>(QStringLiteral("PwD"))->setText(c.password);
-        auto *roles = modal->findChild<QComboBox *>(QStringLiteral("QX"));
-        roles->setCurrentIndex(roles->findText(c.role));
-        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        fillAndLogIn(modal, c);
     });
     poll->start();
 }
@@ -130,13 +115,8 @@ private slots:
     void init()
     {
         QVERIFY(m_folder.renew());
-        ConnectionSettings target = TestBackend::settings(QStringLiteral("data"));
-        DataConfig::setKind(target.backend == ConnectionSettings::Backend::Postgres ? DataConfig::PostgresKind
-                                                                                     : DataConfig::SqliteKind);
-        DataConfig::setMainConnection(target.toConnectionString(DataConfig::SystemAccountSet));
-        DataConfig::setAddress(target.address);
+        m_settings = configureDataConnection(TestBackend::settings(QStringLiteral("data")));
         AppConfig::markFeedbackSent();
-        m_settings = ConnectionSettings::fromDataConfig();
         dropMaindata();
         if (TestBackend::isPostgres())
             AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1"));
