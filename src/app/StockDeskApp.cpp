@@ -9,6 +9,8 @@
 #include "config/DataConfig.h"
 #include "db/Database.h"
 #include "feedback/windows/FeedbackWindow.h"
+#include "masterdata/DefinitionListService.h"
+#include "masterdata/windows/DefinitionsWindow.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
 
@@ -17,8 +19,9 @@
 #include <QProcess>
 #include <QScreen>
 
-StockDeskApp::StockDeskApp()
-    : m_settings(ConnectionSettings::fromDataConfig())
+StockDeskApp::StockDeskApp(int splashMilliseconds)
+    : m_splashMilliseconds(splashMilliseconds)
+    , m_settings(ConnectionSettings::fromDataConfig())
     , m_startup(AppConfig::readStartup())
     , m_login(m_settings)
 {
@@ -43,8 +46,8 @@ bool StockDeskApp::start()
     m_main->setStartupSettings(m_startup);
     wireMainWindow();
 
-    SplashWindow splash;
-    splash.exec();
+    SplashWindow splash(nullptr, m_splashMilliseconds);
+    splash.showAndWait();
     if (!logIn(nullptr))
         return false;
     // Without a window manager (a bare X server) "maximised" means nothing;
@@ -78,6 +81,20 @@ void StockDeskApp::wireMainWindow()
     connect(m_main.get(), &MainWindow::feedbackRequested, this,
             [this] { FeedbackWindow::openCard(m_main.get()); });
     connect(m_main.get(), &MainWindow::firstShown, this, &StockDeskApp::openPrintDatabase);
+
+    // 基础信息: the nine definition lists (M5H … M13H in menu order), the
+    // numbering rules and the stock-warning threshold.
+    const QList<DefinitionList> &lists = DefinitionListService::lists();
+    for (int i = 0; i < lists.size(); ++i) {
+        const DefinitionTable table = lists.at(i).which;
+        m_main->setCommandHandler(QStringLiteral("M%1H").arg(5 + i), [this, table] {
+            DefinitionsWindow::openDefinitionList(m_main.get(), *m_db, table);
+        });
+    }
+    m_main->setCommandHandler(QStringLiteral("M14H"),
+                              [this] { DefinitionsWindow::openNumberingRules(m_main.get(), *m_db); });
+    m_main->setCommandHandler(QStringLiteral("N40H"),
+                              [this] { DefinitionsWindow::openStockWarning(m_main.get(), *m_db); });
 }
 
 void StockDeskApp::openPrintDatabase()

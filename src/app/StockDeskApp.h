@@ -20,7 +20,8 @@ class StockDeskApp : public QObject
     Q_OBJECT
 
 public:
-    StockDeskApp();
+    // The splash stays this long before the login opens.
+    explicit StockDeskApp(int splashMilliseconds = 2500);
     ~StockDeskApp() override;
 
     // Runs everything up to the shown main window; false when the program
@@ -44,6 +45,7 @@ private:
     // Clears the operator's login flag and closes the shared connection.
     void leaveAccountSet();
 
+    int m_splashMilliseconds;
     ConnectionSettings m_settings;
     StartupSettings m_startup;
     LoginService m_login;

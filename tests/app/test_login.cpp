@@ -1,3 +1,4 @@
+#include "support/LoginHelpers.h"
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
@@ -17,6 +18,7 @@
 
 namespace {
 const QString kWrong = QStringLiteral("错误:用户名/密码/口令 输入有错误,您不能登录系统");
+const Credentials kAdmin{QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")};
 }
 
 class TestLogin : public QObject
@@ -51,36 +53,13 @@ private:
             .toBool();
     }
 
-    // Fills the window as an operator would and presses "登录".
-    void fillAndLogIn(LoginWindow &w, const QString &accountSet, const QString &user, const QString &password,
-                      const QString &role)
-    {
-        auto *sets = w.findChild<QComboBox *>(QStringLiteral("ztxz"));
-        const int index = sets->findText(accountSet);
-        if (index >= 0) {
-            sets->setCurrentIndex(index);
-            emit sets->activated(index);
-        }
-        w.findChild<QComboBox *>(QStringLiteral("YHM"))->setEditText(user);
-        w.findChild<QLineEdit *>(QStringLiteral("PwD"))->setText(password);
-        auto *roles = w.findChild<QComboBox *>(QStringLiteral("QX"));
-        roles->setCurrentIndex(roles->findText(role));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-    }
-
 private slots:
     void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
 
     void init()
     {
         QVERIFY(m_folder.renew());
-        m_settings = TestBackend::settings(m_folder.filePath(QStringLiteral("data")));
-        const QString connection = m_settings.toConnectionString(DataConfig::SystemAccountSet);
-        DataConfig::setMainConnection(connection);
-        DataConfig::setKind(m_settings.backend == ConnectionSettings::Backend::Postgres ? DataConfig::PostgresKind
-                                                                                        : DataConfig::SqliteKind);
-        DataConfig::setAddress(m_settings.address);
-        m_settings = ConnectionSettings::fromDataConfig();
+        m_settings = configureDataConnection(TestBackend::settings(QStringLiteral("data")));
         dropMaindata();
         AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1"));
         m_main = std::make_unique<Database>(m_settings, DataConfig::SystemAccountSet);
@@ -109,7 +88,7 @@ private slots:
         LoginService service(m_settings);
         LoginWindow w(service, QStringLiteral("1"));
         QVERIFY(w.loadAccountSets());
-        fillAndLogIn(w, QStringLiteral("系统帐套"), user, password, role);
+        fillAndLogIn(&w, {QStringLiteral("系统帐套"), user, password, role});
         QCOMPARE(boxes.texts(), QStringList{kWrong});
         QCOMPARE(boxes.last().caption, QStringLiteral("系统信息"));
         QCOMPARE(boxes.last().icon, QMessageBox::Critical);
@@ -125,7 +104,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("默认用户名：YH0001 密码：1"));
         QVERIFY(w.loadAccountSets());
         DataConfig::setAccountSet(QStringLiteral("other"));
-        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        fillAndLogIn(&w, kAdmin);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(boxes.boxes.size(), 1);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("欢迎系统帐户使用本系统\n服务器时间为:")));
@@ -151,7 +130,7 @@ private slots:
         LoginWindow w(service, QStringLiteral("1"));
         QVERIFY(w.loadAccountSets());
         QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("ztxz"))->count(), 0);
-        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        fillAndLogIn(&w, kAdmin);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请选择帐套")});
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
     }
@@ -163,7 +142,7 @@ private slots:
         LoginService service(m_settings);
         LoginWindow w(service, QStringLiteral("1"));
         QVERIFY(w.loadAccountSets());
-        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        fillAndLogIn(&w, kAdmin);
         QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("YHM"))->count(), 0);
         QCOMPARE(boxes.texts(), QStringList{kWrong});
     }
@@ -190,7 +169,7 @@ private slots:
         auto *clearBox = w.findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
         auto *clearButton = w.findChild<QPushButton *>(QStringLiteral("BitBtn3"));
         QVERIFY(!clearBox->isVisible());
-        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        fillAndLogIn(&w, kAdmin);
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("对不起，由于系统帐户用户已经在别的地方被登录，或上次异常退出导致您现在不能正常登录")});
         QCOMPARE(w.result(), int(QDialog::Rejected));
@@ -213,7 +192,7 @@ private slots:
         QVERIFY(!loggedIn(QStringLiteral("YH0001")));
         QVERIFY(!clearBox->isVisible() && !clearButton->isVisible());
 
-        fillAndLogIn(w, QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"));
+        fillAndLogIn(&w, kAdmin);
         QCOMPARE(w.result(), int(QDialog::Accepted));
     }
 

@@ -649,11 +649,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // The controller does the exit work and then calls closeWithoutAsking().
+    // The controller does the exit work and then calls closeWithoutAsking(),
+    // whose own close() Qt ignores while this close is still running.
     event->ignore();
     if (Messages::askYesNo(this, QStringLiteral("提示"), QStringLiteral("您确定要退出系统吗?"),
-                           QMessageBox::Information))
+                           QMessageBox::Information)) {
         emit exitConfirmed();
+        if (m_closeConfirmed)
+            event->accept();
+    }
 }
 
 void MainWindow::closeWithoutAsking()

@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -25,6 +26,16 @@ SplashWindow::SplashWindow(QWidget *parent, int showMilliseconds)
     m_timer->setSingleShot(true);
     m_timer->setInterval(showMilliseconds);
     connect(m_timer, &QTimer::timeout, this, &QDialog::accept);
+}
+
+void SplashWindow::showAndWait()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
 }
 
 void SplashWindow::showEvent(QShowEvent *event)

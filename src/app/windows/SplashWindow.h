@@ -12,6 +12,10 @@ class SplashWindow : public QDialog
 public:
     explicit SplashWindow(QWidget *parent = nullptr, int showMilliseconds = 2500);
 
+    // Shows the picture modally until its time is up. Unlike exec(), this
+    // also returns when the time is up before the window's own loop starts.
+    void showAndWait();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

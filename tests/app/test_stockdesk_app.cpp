@@ -1,0 +1,238 @@
+#include "support/LoginHelpers.h"
+#include "support/MessageRecorder.h"
+#include "support/TempProgramFolder.h"
+#include "support/TestBackend.h"
+
+#include "app/StockDeskApp.h"
+#include "app/windows/MainWindow.h"
+#include "config/AppConfig.h"
+#include "config/DataConfig.h"
+#include "security/PasswordHash.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Waits until the login window is the active modal window, then types the
+// credentials and presses "登录" (or "退出" when no user is given).
+void answerLoginWhenShown(const Credentials &c)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, c] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("TForm2"))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (c.user.isEmpty()) {
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+            return;
+        }
+        fillAndLogIn(modal, c);
+    });
+    poll->start();
+}
+
+// Closes the next modal window with the given object name; gives its caption.
+void closeWhenShown(const QString &objectName, QString *caption)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, caption] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *caption = modal->windowTitle();
+        modal->close();
+    });
+    poll->start();
+}
+
+const Credentials kAdmin{QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")};
+const Credentials kClerk{QStringLiteral("系统帐套"), QStringLiteral("YH0002"), QStringLiteral("abc"), QStringLiteral("普通用户")};
+
+}
+
+class TestStockDeskApp : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempProgramFolder m_folder;
+    ConnectionSettings m_settings;
+    std::unique_ptr<MessageRecorder> m_boxes;
+
+    std::unique_ptr<Database> maindata() { return std::make_unique<Database>(m_settings, DataConfig::SystemAccountSet); }
+
+    bool loggedIn(const QString &id)
+    {
+        return maindata()->scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = :a"), {{QStringLiteral(":a"), id}}).toBool();
+    }
+
+    QString panel(StockDeskApp &app, int index)
+    {
+        return app.mainWindow().findChild<QLabel *>(QStringLiteral("panel%1").arg(index))->text();
+    }
+
+    void dropMaindata()
+    {
+        try {
+            SqlDriver::create(m_settings)->dropStorage(DataConfig::SystemAccountSet);
+        } catch (const DbError &) {
+        }
+    }
+
+    // A clerk whose permission row switches the purchase order command off.
+    void addClerk(bool withPermissionRow)
+    {
+        auto db = maindata();
+        db->exec(QStringLiteral("INSERT INTO USER_XX (USER_ID, USER_NM, USER_PWD, USER_QS, drzt) VALUES ('YH0002', '店员', :p, '普通用户', :f)"),
+                 {{QStringLiteral(":p"), PasswordHash::hash(QStringLiteral("abc"))}, {QStringLiteral(":f"), false}});
+        if (withPermissionRow)
+            db->exec(QStringLiteral("INSERT INTO QSLB (USER_ID, N2, N24) VALUES ('YH0002', :t, :t)"), {{QStringLiteral(":t"), true}});
+    }
+
+    bool startAs(StockDeskApp &app, const Credentials &c)
+    {
+        answerLoginWhenShown(c);
+        return app.start();
+    }
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+
+    void init()
+    {
+        QVERIFY(m_folder.renew());
+        m_settings = configureDataConnection(TestBackend::settings(QStringLiteral("data")));
+        AppConfig::markFeedbackSent();
+        dropMaindata();
+        if (TestBackend::isPostgres())
+            AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1"));
+        m_boxes = std::make_unique<MessageRecorder>();
+    }
+
+    void cleanup()
+    {
+        m_boxes.reset();
+        dropMaindata();
+    }
+
+    void firstStartLogsTheAdministratorIn()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        QVERIFY(app.mainWindow().isVisible());
+        QCOMPARE(panel(app, 1), QStringLiteral("YH0001"));
+        QCOMPARE(panel(app, 3), QStringLiteral("管理员"));
+        QCOMPARE(panel(app, 5), QStringLiteral("系统帐户"));
+        QCOMPARE(panel(app, 7), QStringLiteral("系统帐套"));
+        QVERIFY(loggedIn(QStringLiteral("YH0001")));
+        QCOMPARE(app.database().accountSet(), QStringLiteral("maindata"));
+    }
+
+    void quittingTheLoginEndsTheProgram()
+    {
+        StockDeskApp app(0);
+        QVERIFY(!startAs(app, Credentials{}));
+        QVERIFY(!app.mainWindow().isVisible());
+    }
+
+    void exitAnsweredNoChangesNothing()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        DataConfig::setAccountSet(QStringLiteral("shop"));   // as if the login had chosen another set
+        m_boxes->answer(QMessageBox::No);
+        app.mainWindow().command(QStringLiteral("N10"))->trigger();
+        QCOMPARE(m_boxes->last().text, QStringLiteral("您确定要退出系统吗?"));
+        QVERIFY(app.mainWindow().isVisible());
+        QVERIFY(loggedIn(QStringLiteral("YH0001")));
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("shop"));
+    }
+
+    void exitAnsweredYesLeavesCleanly()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        DataConfig::setAccountSet(QStringLiteral("shop"));
+        m_boxes->answer(QMessageBox::Yes);
+        app.mainWindow().command(QStringLiteral("N10"))->trigger();
+        QVERIFY(!app.mainWindow().isVisible());
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
+    }
+
+    void logInAgainAsAnotherUser()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        addClerk(true);
+        QVERIFY(app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
+
+        answerLoginWhenShown(kClerk);
+        app.mainWindow().command(QStringLiteral("N2"))->trigger();
+
+        QCOMPARE(panel(app, 1), QStringLiteral("YH0002"));
+        QCOMPARE(panel(app, 3), QStringLiteral("普通用户"));
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+        QVERIFY(loggedIn(QStringLiteral("YH0002")));
+        // The clerk's row: purchase orders off, sales orders on.
+        QVERIFY(!app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
+        QVERIFY(app.mainWindow().command(QStringLiteral("M24"))->isEnabled());
+    }
+
+    void commandsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("units") << "M5H" << "TForm10";
+        QTest::newRow("banks") << "M13H" << "TForm10";
+        QTest::newRow("numbering rules") << "M14H" << "TForm10";
+        QTest::newRow("stock warning") << "N40H" << "TForm10";
+        QTest::newRow("feedback card") << "N4" << "TForm37";
+    }
+    void commandsOpenTheirWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        QString caption;
+        closeWhenShown(window, &caption);
+        app.mainWindow().command(command)->trigger();
+        QVERIFY2(!caption.isNull(), qPrintable(command));
+    }
+
+    // Without a permission row the menus stay as the previous user left them.
+    void userWithoutPermissionRowKeepsTheMenus()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        addClerk(false);
+        maindata()->exec(QStringLiteral("UPDATE QSLB SET N14 = :f WHERE USER_ID = 'YH0001'"), {{QStringLiteral(":f"), false}});
+        answerLoginWhenShown(kAdmin);
+        app.mainWindow().command(QStringLiteral("N2"))->trigger();
+        QVERIFY(!app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
+
+        answerLoginWhenShown(kClerk);
+        app.mainWindow().command(QStringLiteral("N2"))->trigger();
+        QCOMPARE(panel(app, 1), QStringLiteral("YH0002"));
+        QVERIFY(!app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
+        QVERIFY(app.mainWindow().command(QStringLiteral("M24"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestStockDeskApp)
+#include "test_stockdesk_app.moc"
