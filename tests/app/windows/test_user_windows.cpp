@@ -1,4 +1,5 @@
 #include "support/MessageRecorder.h"
+#include "support/WindowControls.h"
 
 #include "app/Permissions.h"
 #include "app/UserAccounts.h"
@@ -26,20 +27,6 @@ namespace {
 
 const QString kAdmin = QStringLiteral("管理员");
 const QString kOrdinary = QStringLiteral("普通用户");
-
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *found = w.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void click(QWidget &w, const char *button)
-{
-    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
-}
 
 void clickItem(QAbstractItemView *view, int row, bool twice = false)
 {
@@ -73,8 +60,8 @@ private:
     void createThroughWindow(UserManagementWindow &w, const QString &name, const QString &role)
     {
         click(w, "tj");
-        child<QLineEdit>(w, "yhxm")->setText(name);
-        child<QComboBox>(w, "qx")->setEditText(role);
+        control<QLineEdit>(w, "yhxm")->setText(name);
+        control<QComboBox>(w, "qx")->setEditText(role);
         click(w, "bc");
     }
 
@@ -100,30 +87,30 @@ private slots:
         UserManagementWindow w(m_accounts.db());
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("Tform7"));
-        auto *grid = child<QTableView>(w, "DBGrid1");
-        auto *detail = child<QLineEdit>(w, "yhid")->parentWidget();
+        auto *grid = control<QTableView>(w, "DBGrid1");
+        auto *detail = control<QLineEdit>(w, "yhid")->parentWidget();
         QCOMPARE(grid->model()->rowCount(), 1);
         QVERIFY(!detail->isEnabled());
 
         click(w, "tj");
-        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0002"));
+        QCOMPARE(control<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0002"));
         QVERIFY(detail->isEnabled());
-        QVERIFY(child<QPushButton>(w, "bc")->isVisible() && !child<QPushButton>(w, "tj")->isVisible());
-        QVERIFY(!child<QPushButton>(w, "xg")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "bc")->isVisible() && !control<QPushButton>(w, "tj")->isVisible());
+        QVERIFY(!control<QPushButton>(w, "xg")->isEnabled());
 
-        child<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
-        child<QComboBox>(w, "qx")->setEditText(kAdmin);
-        child<QLineEdit>(w, "TEL")->setText(QStringLiteral("0571"));
+        control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
+        control<QComboBox>(w, "qx")->setEditText(kAdmin);
+        control<QLineEdit>(w, "TEL")->setText(QStringLiteral("0571"));
         click(w, "bc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息保存成功\n此用户初始密码为1\n请到密码修改中更改密码")});
         QCOMPARE(boxes.last().caption, QStringLiteral("系统"));
         QCOMPARE(boxes.last().icon, QMessageBox::Information);
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(m_users->user(QStringLiteral("YH0002"))->telephone, QStringLiteral("0571"));
-        QCOMPARE(child<QLineEdit>(w, "yhxm")->text(), QString());
-        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0002"));
+        QCOMPARE(control<QLineEdit>(w, "yhxm")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0002"));
         QVERIFY(!detail->isEnabled());
-        QVERIFY(child<QPushButton>(w, "tj")->isVisible() && !child<QPushButton>(w, "bc")->isVisible());
+        QVERIFY(control<QPushButton>(w, "tj")->isVisible() && !control<QPushButton>(w, "bc")->isVisible());
     }
 
     void incompleteUserStaysInTheForm()
@@ -134,7 +121,7 @@ private slots:
         createThroughWindow(w, QString(), kAdmin);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息不完全,带*号为必填项,请核对")});
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
-        QVERIFY(child<QPushButton>(w, "bc")->isVisible());
+        QVERIFY(control<QPushButton>(w, "bc")->isVisible());
         QCOMPARE(m_users->users().size(), 1);
     }
 
@@ -147,12 +134,12 @@ private slots:
         w.show();
         click(w, "tj");
         m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}});
-        child<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
-        child<QComboBox>(w, "qx")->setEditText(kOrdinary);
+        control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
+        control<QComboBox>(w, "qx")->setEditText(kOrdinary);
         click(w, "bc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("用户ID已经存在，已重新生成用户ID，请核对后再保存")});
-        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0003"));
-        QCOMPARE(child<QLineEdit>(w, "yhxm")->text(), QStringLiteral("李四"));
+        QCOMPARE(control<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0003"));
+        QCOMPARE(control<QLineEdit>(w, "yhxm")->text(), QStringLiteral("李四"));
         click(w, "bc");
         QCOMPARE(m_users->user(QStringLiteral("YH0003"))->name, QStringLiteral("李四"));
         QCOMPARE(m_users->user(QStringLiteral("YH0002"))->name, QStringLiteral("别处"));
@@ -168,24 +155,24 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请双击表中记录再进行操作")});
         QCOMPARE(boxes.last().caption, QStringLiteral("出错"));
 
-        clickItem(child<QTableView>(w, "DBGrid1"), 1, true);
-        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), id);
-        QVERIFY(child<QRadioButton>(w, "v")->isChecked());
-        QCOMPARE(child<QComboBox>(w, "qx")->currentText(), kOrdinary);
+        clickItem(control<QTableView>(w, "DBGrid1"), 1, true);
+        QCOMPARE(control<QLineEdit>(w, "yhid")->text(), id);
+        QVERIFY(control<QRadioButton>(w, "v")->isChecked());
+        QCOMPARE(control<QComboBox>(w, "qx")->currentText(), kOrdinary);
         click(w, "xg");
-        QVERIFY(child<QPushButton>(w, "bc2")->isVisible());
-        QVERIFY(!child<QPushButton>(w, "tj")->isEnabled());
-        child<QLineEdit>(w, "yhxm")->setText(QStringLiteral("张三丰"));
-        child<QComboBox>(w, "qx")->setEditText(kAdmin);
+        QVERIFY(control<QPushButton>(w, "bc2")->isVisible());
+        QVERIFY(!control<QPushButton>(w, "tj")->isEnabled());
+        control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("张三丰"));
+        control<QComboBox>(w, "qx")->setEditText(kAdmin);
         boxes.clear();
         click(w, "bc2");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息保存成功,\n如要修改密码请到密码修改中更改密码")});
         QCOMPARE(m_users->user(id)->name, QStringLiteral("张三丰"));
         QCOMPARE(m_users->user(id)->role, kAdmin);
         QVERIFY(m_users->credentialsHold(id, QStringLiteral("pw"), kAdmin));
-        QCOMPARE(child<QTableView>(w, "DBGrid1")->model()->index(1, 2).data().toString(), QStringLiteral("张三丰"));
-        QCOMPARE(child<QLineEdit>(w, "yhid")->text(), id);
-        QVERIFY(child<QLineEdit>(w, "yhxm")->text().isEmpty());
+        QCOMPARE(control<QTableView>(w, "DBGrid1")->model()->index(1, 2).data().toString(), QStringLiteral("张三丰"));
+        QCOMPARE(control<QLineEdit>(w, "yhid")->text(), id);
+        QVERIFY(control<QLineEdit>(w, "yhxm")->text().isEmpty());
     }
 
     void deleteAsksFirst_data()
@@ -206,9 +193,9 @@ private slots:
         click(w, "sc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先双击表格内的记录进行选择")});
 
-        clickItem(child<QTableView>(w, "DBGrid1"), 1, true);
+        clickItem(control<QTableView>(w, "DBGrid1"), 1, true);
         // The grid's current row moves on; the user in the details is the one deleted.
-        clickItem(child<QTableView>(w, "DBGrid1"), 0);
+        clickItem(control<QTableView>(w, "DBGrid1"), 0);
         boxes.clear();
         boxes.answer(answer);
         click(w, "sc");
@@ -217,7 +204,7 @@ private slots:
         QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), id), remaining);
         QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), remaining);
         QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), QStringLiteral("YH0001")), 1);
-        QCOMPARE(child<QTableView>(w, "DBGrid1")->model()->rowCount(), 1 + remaining);
+        QCOMPARE(control<QTableView>(w, "DBGrid1")->model()->rowCount(), 1 + remaining);
     }
 
     void passwordWindow_data()
@@ -243,12 +230,12 @@ private slots:
         PasswordWindow w(m_accounts.db(), operatorSession(id, kOrdinary));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("TForm9"));
-        auto *mismatch = child<QLabel>(w, "YZ");
+        auto *mismatch = control<QLabel>(w, "YZ");
         QVERIFY(!mismatch->isVisible());
-        QTest::keyClicks(child<QLineEdit>(w, "JMM"), oldPassword);
-        QCOMPARE(child<QLineEdit>(w, "JMM")->displayText(), QString(oldPassword.size(), u'#'));
-        QTest::keyClicks(child<QLineEdit>(w, "XMM"), newPassword);
-        QTest::keyClicks(child<QLineEdit>(w, "MMQR"), confirmation);
+        QTest::keyClicks(control<QLineEdit>(w, "JMM"), oldPassword);
+        QCOMPARE(control<QLineEdit>(w, "JMM")->displayText(), QString(oldPassword.size(), u'#'));
+        QTest::keyClicks(control<QLineEdit>(w, "XMM"), newPassword);
+        QTest::keyClicks(control<QLineEdit>(w, "MMQR"), confirmation);
         QCOMPARE(mismatch->isVisible(), newPassword != confirmation);
         click(w, "BitBtn1");
         QCOMPARE(boxes.texts(), QStringList{message});
@@ -263,17 +250,17 @@ private slots:
         MessageRecorder boxes;
         PermissionWindow w(m_accounts.db(), operatorSession(self, kOrdinary));
         w.show();
-        QCOMPARE(child<QLineEdit>(w, "qx")->text(), kOrdinary);
+        QCOMPARE(control<QLineEdit>(w, "qx")->text(), kOrdinary);
         // What the box says does not matter; the operator's role does.
-        child<QLineEdit>(w, "qx")->setText(kAdmin);
-        clickItem(child<QListView>(w, "yhlb"), 1);
+        control<QLineEdit>(w, "qx")->setText(kAdmin);
+        clickItem(control<QListView>(w, "yhlb"), 1);
         click(w, "BitBtn1");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("普通用户无法进行权限修改操作")});
         QCOMPARE(boxes.last().caption, QStringLiteral("权限限制"));
         QCOMPARE(boxes.last().icon, QMessageBox::Critical);
-        QVERIFY(!child<QListView>(w, "zgr")->isEnabled());
-        QVERIFY(!child<QGroupBox>(w, "bjxx")->isEnabled());
-        child<QCheckBox>(w, "CheckBox9")->setChecked(true);
+        QVERIFY(!control<QListView>(w, "zgr")->isEnabled());
+        QVERIFY(!control<QGroupBox>(w, "bjxx")->isEnabled());
+        control<QCheckBox>(w, "CheckBox9")->setChecked(true);
         click(w, "BitBtn2");
         QCOMPARE(boxes.last().text, QStringLiteral("普通用户无法进行权限修改操作"));
         QCOMPARE(*m_users->permissions(self), Permissions::initialFlags(kOrdinary));
@@ -288,8 +275,8 @@ private slots:
         PermissionWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("TForm21"));
-        auto *users = child<QListView>(w, "yhlb");
-        auto *lines = child<QListView>(w, "zgr");
+        auto *users = control<QListView>(w, "yhlb");
+        auto *lines = control<QListView>(w, "zgr");
         QCOMPARE(lines->model()->rowCount(), Permissions::Count);
 
         clickItem(users, 0);
@@ -300,7 +287,7 @@ private slots:
 
         click(w, "BitBtn1");
         QVERIFY(lines->isEnabled());
-        auto *maintenance = child<QCheckBox>(w, "CheckBox3");
+        auto *maintenance = control<QCheckBox>(w, "CheckBox3");
         QCOMPARE(maintenance->text(), QStringLiteral("系统维护(全选) "));
         maintenance->setChecked(true);
         for (int line = 4; line <= 7; ++line)
@@ -312,7 +299,7 @@ private slots:
         clickItem(lines, 9);
         QVERIFY(!checked(lines, 9));
         QVERIFY(!(lines->model()->flags(lines->model()->index(8, 0)) & Qt::ItemIsUserCheckable));
-        child<QCheckBox>(w, "CheckBox9")->setChecked(true);
+        control<QCheckBox>(w, "CheckBox9")->setChecked(true);
 
         click(w, "BitBtn2");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("权限设定成功")});
@@ -375,16 +362,16 @@ private slots:
         LockWindow w(m_accounts.db(), operatorSession(locked, kOrdinary));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("TForm27"));
-        QCOMPARE(child<QLabel>(w, "yh")->text(), locked);
-        QCOMPARE(child<QLabel>(w, "zt")->text(), QStringLiteral("系统帐套"));
-        QCOMPARE(child<QLabel>(w, "qx")->text(), kOrdinary);
+        QCOMPARE(control<QLabel>(w, "yh")->text(), locked);
+        QCOMPARE(control<QLabel>(w, "zt")->text(), QStringLiteral("系统帐套"));
+        QCOMPARE(control<QLabel>(w, "qx")->text(), kOrdinary);
         QTest::keyClick(&w, Qt::Key_Escape);
         QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
         w.close();
         QVERIFY(w.isVisible());
 
-        QTest::keyClicks(child<QLineEdit>(w, "mm"), password);
-        QCOMPARE(child<QLineEdit>(w, "mm")->displayText(), QString(password.size(), u'@'));
+        QTest::keyClicks(control<QLineEdit>(w, "mm"), password);
+        QCOMPARE(control<QLineEdit>(w, "mm")->displayText(), QString(password.size(), u'@'));
         click(w, "BitBtn1");
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(boxes.last().caption, QStringLiteral("提示"));
@@ -398,7 +385,7 @@ private slots:
         MessageRecorder boxes;
         LockWindow w(m_accounts.db(), operatorSession(locked, kAdmin));
         w.show();
-        QTest::keyClicks(child<QLineEdit>(w, "mm"), QStringLiteral("mine"));
+        QTest::keyClicks(control<QLineEdit>(w, "mm"), QStringLiteral("mine"));
         click(w, "BitBtn1");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("密码错误")});
         QVERIFY(w.isVisible());

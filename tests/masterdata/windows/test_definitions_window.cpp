@@ -1,6 +1,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
+#include "support/WindowControls.h"
 
 #include "common/windows/LockTimer.h"
 #include "config/AppConfig.h"
@@ -29,20 +30,6 @@ namespace {
 
 const QString kPrefixExists = QStringLiteral("系统提示:编码已经存在");
 const QString kPrefixFree = QStringLiteral("系统提示:编码可以使用");
-
-template<typename W>
-W *control(QWidget &window, const char *name)
-{
-    W *widget = window.findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-void click(QWidget &window, const char *name)
-{
-    QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
-}
 
 QString prefixOf(Database &db, const QString &type)
 {
