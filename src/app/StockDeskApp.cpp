@@ -2,9 +2,15 @@
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
+#include "app/windows/DateWindow.h"
+#include "app/windows/LockWindow.h"
 #include "app/windows/LoginWindow.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/PasswordWindow.h"
+#include "app/windows/PermissionWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "app/windows/SplashWindow.h"
+#include "app/windows/UserManagementWindow.h"
 #include "common/windows/Messages.h"
 #include "config/DataConfig.h"
 #include "db/Database.h"
@@ -70,6 +76,11 @@ bool StockDeskApp::logIn(QWidget *parent)
     if (result.permissions)
         m_main->applyPermissions(*result.permissions);
     m_main->startAfterLogin(AppConfig::warningPopupEnabled());
+    if (m_startup.dateWindow) {
+        DateWindow dates(m_main.get());
+        connect(&dates, &DateWindow::todayBannerReady, m_main.get(), &MainWindow::setDateBanner);
+        dates.exec();
+    }
     return true;
 }
 
@@ -81,6 +92,16 @@ void StockDeskApp::wireMainWindow()
     connect(m_main.get(), &MainWindow::feedbackRequested, this,
             [this] { FeedbackWindow::openCard(m_main.get()); });
     connect(m_main.get(), &MainWindow::firstShown, this, &StockDeskApp::openPrintDatabase);
+    connect(m_main.get(), &MainWindow::lockRequested, this, &StockDeskApp::lock);
+
+    // 用户管理 and 系统设置.
+    m_main->setCommandHandler(QStringLiteral("M1"), [this] { UserManagementWindow(*m_db, m_main.get()).exec(); });
+    m_main->setCommandHandler(QStringLiteral("M2"),
+                              [this] { PasswordWindow(*m_db, m_main->session(), m_main.get()).exec(); });
+    m_main->setCommandHandler(QStringLiteral("M3"),
+                              [this] { PermissionWindow(*m_db, m_main->session(), m_main.get()).exec(); });
+    m_main->setCommandHandler(QStringLiteral("M5"),
+                              [this] { SettingsWindow(m_startup, m_main->session(), m_main.get()).exec(); });
 
     // 基础信息: the nine definition lists (M5H … M13H in menu order), the
     // numbering rules and the stock-warning threshold.
@@ -95,6 +116,17 @@ void StockDeskApp::wireMainWindow()
                               [this] { DefinitionsWindow::openNumberingRules(m_main.get(), *m_db); });
     m_main->setCommandHandler(QStringLiteral("N40H"),
                               [this] { DefinitionsWindow::openStockWarning(m_main.get(), *m_db); });
+}
+
+void StockDeskApp::lock()
+{
+    LockWindow lockWindow(*m_db, m_main->session(), m_main.get());
+    if (lockWindow.exec() == LockWindow::EndProgram) {
+        // The lock window has cleared the login flag; datacfg.ini keeps this
+        // login's account set, and there is no exit question.
+        m_db.reset();
+        m_main->closeWithoutAsking();
+    }
 }
 
 void StockDeskApp::openPrintDatabase()

@@ -42,6 +42,7 @@ private:
     void logInAgain();
     void startOnlineUpdate();
     void openPrintDatabase();
+    void lock();
     // Clears the operator's login flag and closes the shared connection.
     void leaveAccountSet();
 

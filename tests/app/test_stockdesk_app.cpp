@@ -9,6 +9,7 @@
 #include "config/DataConfig.h"
 #include "security/PasswordHash.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -21,23 +22,18 @@
 
 namespace {
 
-// Waits until the login window is the active modal window, then types the
-// credentials and presses "登录" (or "退出" when no user is given).
-void answerLoginWhenShown(const Credentials &c)
+// Runs `action` on the next modal window with the given object name.
+void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, c] {
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, action] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("TForm2"))
+        if (!modal || modal->objectName() != objectName)
             return;
         poll->stop();
         poll->deleteLater();
-        if (c.user.isEmpty()) {
-            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
-            return;
-        }
-        fillAndLogIn(modal, c);
+        action(modal);
     });
     poll->start();
 }
@@ -45,18 +41,22 @@ void answerLoginWhenShown(const Credentials &c)
 // Closes the next modal window with the given object name; gives its caption.
 void closeWhenShown(const QString &objectName, QString *caption)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, objectName, caption] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != objectName)
-            return;
-        poll->stop();
-        poll->deleteLater();
+    whenShown(objectName, [caption](QWidget *modal) {
         *caption = modal->windowTitle();
         modal->close();
     });
-    poll->start();
+}
+
+// Types the credentials into the next login window and presses "登录"
+// (or "退出" when no user is given).
+void answerLoginWhenShown(const Credentials &c)
+{
+    whenShown(QStringLiteral("TForm2"), [c](QWidget *login) {
+        if (c.user.isEmpty())
+            QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        else
+            fillAndLogIn(login, c);
+    });
 }
 
 const Credentials kAdmin{QStringLiteral("系统帐套"), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")};
@@ -202,6 +202,10 @@ private slots:
         QTest::newRow("numbering rules") << "M14H" << "TForm10";
         QTest::newRow("stock warning") << "N40H" << "TForm10";
         QTest::newRow("feedback card") << "N4" << "TForm37";
+        QTest::newRow("users") << "M1" << "Tform7";
+        QTest::newRow("password") << "M2" << "TForm9";
+        QTest::newRow("permissions") << "M3" << "TForm21";
+        QTest::newRow("settings") << "M5" << "TForm26";
     }
     void commandsOpenTheirWindows()
     {
@@ -213,6 +217,38 @@ private slots:
         closeWhenShown(window, &caption);
         app.mainWindow().command(command)->trigger();
         QVERIFY2(!caption.isNull(), qPrintable(command));
+    }
+
+    void lockAndLeaveFromTheLock()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        bool locked = false;
+        whenShown(QStringLiteral("TForm27"), [&locked](QWidget *lock) {
+            locked = true;
+            QTest::mouseClick(lock->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        });
+        app.mainWindow().findChild<QAbstractButton *>(QStringLiteral("sdxt"))->click();
+        QVERIFY(locked);
+        QVERIFY(!app.mainWindow().isVisible());
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+        // Leaving from the lock keeps this login's account set in the settings.
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
+        QVERIFY(m_boxes->boxes.isEmpty() || m_boxes->last().text != QStringLiteral("您确定要退出系统吗?"));
+    }
+
+    void dateWindowComesBetweenLoginAndMainWindow()
+    {
+        AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("RQSZ"), {}, true, AppConfig::WriteBool);
+        StockDeskApp app(0);
+        bool mainVisibleMeanwhile = true;
+        whenShown(QStringLiteral("TForm25"), [&](QWidget *dates) {
+            mainVisibleMeanwhile = app.mainWindow().isVisible();
+            QTest::mouseClick(dates->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        QVERIFY(startAs(app, kAdmin));
+        QVERIFY(!mainVisibleMeanwhile);
+        QVERIFY(panel(app, 10).startsWith(QStringLiteral(" 今天是:   ")));
     }
 
     // Without a permission row the menus stay as the previous user left them.
