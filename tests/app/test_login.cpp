@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
-#include <thread>
+#include <cstdio>
 
 namespace {
 const QString kWrong = QStringLiteral("错误:用户名/密码/口令 输入有错误,您不能登录系统");
@@ -217,26 +219,57 @@ private slots:
         QVERIFY(!LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0404")));
     }
 
-    // Workstations logging the same user in at the same moment, each on its
-    // own connection: exactly one gets in.
+    // Two workstations (two processes, each with its own connection) log the
+    // same user in at the same moment: exactly one gets in. Repeated a few
+    // times, since the moment is only as exact as the two clocks' wake-up.
     void simultaneousLoginsLetOneIn()
     {
-        const AccountSetEntry maindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
-        QList<LoginService::Outcome> outcomes(6);
-        std::vector<std::thread> workstations;
-        for (int i = 0; i < outcomes.size(); ++i) {
-            workstations.emplace_back([&, i] {
-                outcomes[i] = LoginService(m_settings)
-                                  .logIn(maindata, QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"))
-                                  .outcome;
-            });
+        for (int round = 0; round < 3; ++round) {
+            LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0001"));
+            const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+            QList<QProcess *> workstations;
+            for (int i = 0; i < 2; ++i) {
+                auto *p = new QProcess(this);
+                p->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--workstation"), ProgramFolder::path(), at});
+                workstations << p;
+            }
+            QStringList outcomes;
+            for (QProcess *p : std::as_const(workstations)) {
+                QVERIFY(p->waitForFinished(60000));
+                outcomes << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+                delete p;
+            }
+            outcomes.sort();
+            QCOMPARE(outcomes, QStringList({QStringLiteral("already"), QStringLiteral("in")}));
         }
-        for (auto &w : workstations)
-            w.join();
-        QCOMPARE(outcomes.count(LoginService::Outcome::LoggedIn), 1);
-        QCOMPARE(outcomes.count(LoginService::Outcome::AlreadyLoggedIn), outcomes.size() - 1);
     }
 };
 
-QTEST_MAIN(TestLogin)
+// With --workstation FOLDER MSECS the executable is one workstation of the
+// race above: it waits for the moment, logs YH0001 in through the folder's
+// connection settings and prints "in" or "already".
+int workstationLogin(const QString &folder, qint64 moment)
+{
+    ProgramFolder::setPath(folder);
+    LoginService service(ConnectionSettings::fromDataConfig());
+    const AccountSetEntry maindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
+    QThread::msleep(std::max<qint64>(0, moment - QDateTime::currentMSecsSinceEpoch()));
+    const auto outcome =
+        service.logIn(maindata, QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")).outcome;
+    std::printf("%s\n", outcome == LoginService::Outcome::LoggedIn ? "in" : "already");
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--workstation") == 0) {
+        QCoreApplication app(argc, argv);
+        return workstationLogin(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+    }
+    QApplication app(argc, argv);
+    TestLogin test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_login.moc"
