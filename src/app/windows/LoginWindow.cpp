@@ -1,6 +1,7 @@
 #include "app/windows/LoginWindow.h"
 
 #include "ProgramFolder.h"
+#include "common/windows/Controls.h"
 #include "common/windows/Messages.h"
 #include "db/DbError.h"
 #include "session/Session.h"
@@ -47,7 +48,7 @@ LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPass
     m_user->setObjectName(QStringLiteral("YHM"));
     m_user->setEditable(true);
     m_password->setObjectName(QStringLiteral("PwD"));
-    m_password->setEchoMode(QLineEdit::Password);
+    maskPassword(m_password, u'*');
     m_role->setObjectName(QStringLiteral("QX"));
     m_role->addItems({Session::OrdinaryRole, Session::AdminRole});
     m_role->setCurrentIndex(-1);
