@@ -2,6 +2,7 @@
 
 #include "config/DataConfig.h"
 #include "db/Database.h"
+#include "schema/Schema.h"
 #include "security/PasswordHash.h"
 
 LoginService::LoginService(ConnectionSettings settings)
@@ -29,6 +30,8 @@ LoginService::Result LoginService::logIn(const AccountSetEntry &accountSet, cons
                                          const QString &password, const QString &role) const
 {
     Database db(m_settings, accountSet.code);
+    // An account set made by an older release is brought up to date before use.
+    Schema::upgrade(db);
     Result result;
     result.serverTime = db.serverNow();
 

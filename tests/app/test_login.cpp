@@ -6,6 +6,7 @@
 #include "app/LoginService.h"
 #include "app/windows/LoginWindow.h"
 #include "config/DataConfig.h"
+#include "schema/Schema.h"
 #include "security/PasswordHash.h"
 
 #include <QCheckBox>
@@ -206,6 +207,18 @@ private slots:
             QStringLiteral("abc"), QStringLiteral("普通用户"));
         QCOMPARE(r.outcome, LoginService::Outcome::LoggedIn);
         QVERIFY(!r.permissions.has_value());
+    }
+
+    void loginUpgradesAnOlderAccountSet()
+    {
+        m_main->exec(QStringLiteral("DROP TABLE XT_BB"));
+        m_main->exec(QStringLiteral("DROP TABLE zdyps"));
+        const LoginService::Result r = LoginService(m_settings).logIn(
+            AccountSetEntry{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}}, QStringLiteral("YH0001"),
+            QStringLiteral("1"), QStringLiteral("管理员"));
+        QCOMPARE(r.outcome, LoginService::Outcome::LoggedIn);
+        QCOMPARE(Schema::storedVersion(*m_main), Schema::CurrentVersion);
+        QVERIFY(m_main->hasTable(QStringLiteral("zdyps")));
     }
 
     void clearingTheFlagOnExit()

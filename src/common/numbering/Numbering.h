@@ -11,8 +11,13 @@ class Database;
 struct NumberSeries
 {
     enum class Form {
-        MasterData,   // prefix + running sequence of at least four digits
-        Document,     // two-character prefix + yyyyMMdd + four-digit daily sequence
+        // Prefix + running sequence of at least four digits. After 9999 the
+        // sequence simply grows: YH9999 is followed by YH10000.
+        MasterData,
+        // Two-character prefix + yyyyMMdd + four-digit daily sequence. A day
+        // holds at most 9999 documents of one kind; the next one is refused
+        // with a message rather than given a number that breaks the format.
+        Document,
     };
 
     Form form = Form::MasterData;
