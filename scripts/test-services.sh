@@ -2,14 +2,18 @@
 # a PostgreSQL cluster (trust authentication, test use only) and an FTP server.
 # Sourced by scripts/test.sh.
 
-PG_PORT=55432
-FTP_PORT=2121
+# A port nobody listens on now, so test runs side by side never meet.
+free_port() {
+  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
 
 as_postgres() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
 start_services() {
+  PG_PORT=${PG_PORT:-$(free_port)}
+  FTP_PORT=${FTP_PORT:-$(free_port)}
   SERVICE_ROOT=$(mktemp -d /tmp/stockdesk-services.XXXXXX)
   local pgbin
   pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
@@ -30,12 +34,17 @@ start_services() {
     "CREATE ROLE stockdesk_pw LOGIN PASSWORD '${STOCKDESK_TEST_PG_PASSWORD_ROLE#*:}'"
 
   /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$FTP_PORT" -w -d "$SERVICE_ROOT/ftp" \
-    -u user -P pass -r 30000-30100 >"$SERVICE_ROOT/ftp.log" 2>&1 &
+    -u user -P pass -r 30000-30999 >"$SERVICE_ROOT/ftp.log" 2>&1 &
   FTP_PID=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     (exec 3<>/dev/tcp/127.0.0.1/$FTP_PORT) 2>/dev/null && break
     sleep 0.1
   done
+  if ! kill -0 "$FTP_PID" 2>/dev/null; then
+    echo "The test FTP server did not start:" >&2
+    cat "$SERVICE_ROOT/ftp.log" >&2
+    return 1
+  fi
   export STOCKDESK_TEST_FTP="ftp://user:pass@127.0.0.1:$FTP_PORT/"
   export STOCKDESK_TEST_FTP_ROOT="$SERVICE_ROOT/ftp"
 }

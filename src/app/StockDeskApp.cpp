@@ -70,8 +70,21 @@ bool StockDeskApp::logIn(QWidget *parent)
         return false;
 
     const LoginService::Result &result = login.loginResult();
+    try {
+        m_db = std::make_unique<Database>(m_settings, result.session.accountSetCode);
+    } catch (const DbError &error) {
+        // The connection went away right after the check: give the login
+        // back rather than leave the operator marked as logged in.
+        Messages::error(parent, QStringLiteral("错误"), error.message());
+        try {
+            m_login.clearStuckLogin({result.session.accountSetCode, result.session.accountSetName, {}},
+                                    result.session.userId);
+        } catch (const DbError &) {
+            // Unreachable too: "清除异常缓存" remains for the next login.
+        }
+        return logIn(parent);
+    }
     AppClock::alignTo(result.serverTime);
-    m_db = std::make_unique<Database>(m_settings, result.session.accountSetCode);
     m_main->setSession(result.session);
     if (result.permissions)
         m_main->applyPermissions(*result.permissions);
@@ -120,13 +133,21 @@ void StockDeskApp::wireMainWindow()
 
 void StockDeskApp::lock()
 {
+    if (!m_db)
+        return;
     LockWindow lockWindow(*m_db, m_main->session(), m_main.get());
-    if (lockWindow.exec() == LockWindow::EndProgram) {
-        // The lock window has cleared the login flag; datacfg.ini keeps this
-        // login's account set, and there is no exit question.
-        m_db.reset();
-        m_main->closeWithoutAsking();
+    if (lockWindow.exec() != LockWindow::EndProgram)
+        return;
+    // The lock window has cleared the login flag; datacfg.ini keeps this
+    // login's account set, and there is no exit question. The lock may have
+    // come from inside a working window: close those too. The connection
+    // stays until they have unwound, and goes with the program.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
     }
+    m_main->closeWithoutAsking();
 }
 
 void StockDeskApp::openPrintDatabase()
@@ -146,6 +167,7 @@ void StockDeskApp::leaveAccountSet()
         Messages::error(m_main.get(), QStringLiteral("错误"), error.message());
     }
     m_db.reset();
+    m_main->stopAfterLogout();
 }
 
 void StockDeskApp::exitProgram()

@@ -32,7 +32,7 @@ public:
     struct Result
     {
         Outcome outcome;
-        QString detail;   // why an upload failed; holds no password
+        QString detail;   // why an upload failed, or the file that could not be saved; holds no password
     };
 
     FeedbackService();   // uploads to the folder set in config.ini (USERINFO/SCDZ)

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 const QString kWrong = QStringLiteral("错误:用户名/密码/口令 输入有错误,您不能登录系统");
@@ -232,21 +233,50 @@ private slots:
         QVERIFY(!LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0404")));
     }
 
+    // Another workstation is in the middle of logging the same user in (its
+    // flag is set but not yet committed) while this one checks: this one must
+    // not get in too once the other commits.
+    void loginThatOverlapsAnotherIsRefused()
+    {
+        const AccountSetEntry maindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
+        auto other = std::make_unique<Database>(m_settings, DataConfig::SystemAccountSet);
+        auto otherSave = std::make_unique<Transaction>(*other);
+        other->exec(QStringLiteral("UPDATE USER_XX SET drzt = :t WHERE USER_ID = 'YH0001'"), {{QStringLiteral(":t"), true}});
+
+        LoginService::Outcome outcome = LoginService::Outcome::WrongCredentials;
+        std::thread here([&] {
+            outcome = LoginService(m_settings)
+                          .logIn(maindata, QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"))
+                          .outcome;
+        });
+        QThread::msleep(1500);   // long enough for "here" to reach the flag
+        otherSave->commit();
+        here.join();
+        QCOMPARE(outcome, LoginService::Outcome::AlreadyLoggedIn);
+    }
+
     // Two workstations (two processes, each with its own connection) log the
-    // same user in at the same moment: exactly one gets in. Repeated a few
-    // times, since the moment is only as exact as the two clocks' wake-up.
+    // same user in at the same moment: exactly one gets in. Both wait at a
+    // barrier (a file the test creates once both are ready), so neither can
+    // finish before the other starts.
     void simultaneousLoginsLetOneIn()
     {
+        QTemporaryDir barrier;
         for (int round = 0; round < 3; ++round) {
             LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0001"));
-            const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+            const QString go = barrier.filePath(QStringLiteral("go%1").arg(round));
             QList<QProcess *> workstations;
             for (int i = 0; i < 2; ++i) {
                 auto *p = new QProcess(this);
-                p->start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--workstation"), ProgramFolder::path(), at});
+                p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--workstation"), ProgramFolder::path(), go});
                 workstations << p;
             }
+            for (QProcess *p : std::as_const(workstations)) {
+                while (!p->canReadLine())
+                    QVERIFY(p->waitForReadyRead(60000));
+                QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+            }
+            QFile(go).open(QIODevice::WriteOnly);
             QStringList outcomes;
             for (QProcess *p : std::as_const(workstations)) {
                 QVERIFY(p->waitForFinished(60000));
@@ -259,15 +289,18 @@ private slots:
     }
 };
 
-// With --workstation FOLDER MSECS the executable is one workstation of the
-// race above: it waits for the moment, logs YH0001 in through the folder's
-// connection settings and prints "in" or "already".
-int workstationLogin(const QString &folder, qint64 moment)
+// With --workstation FOLDER GOFILE the executable is one workstation of the
+// race above: it says "ready", waits until GOFILE exists, logs YH0001 in
+// through the folder's connection settings and prints "in" or "already".
+int workstationLogin(const QString &folder, const QString &goFile)
 {
     ProgramFolder::setPath(folder);
     LoginService service(ConnectionSettings::fromDataConfig());
     const AccountSetEntry maindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
-    QThread::msleep(std::max<qint64>(0, moment - QDateTime::currentMSecsSinceEpoch()));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!QFile::exists(goFile))
+        QThread::usleep(200);
     const auto outcome =
         service.logIn(maindata, QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")).outcome;
     std::printf("%s\n", outcome == LoginService::Outcome::LoggedIn ? "in" : "already");
@@ -278,7 +311,7 @@ int main(int argc, char *argv[])
 {
     if (argc == 4 && qstrcmp(argv[1], "--workstation") == 0) {
         QCoreApplication app(argc, argv);
-        return workstationLogin(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+        return workstationLogin(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
     TestLogin test;

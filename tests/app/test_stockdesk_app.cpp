@@ -237,6 +237,41 @@ private slots:
         QVERIFY(m_boxes->boxes.isEmpty() || m_boxes->last().text != QStringLiteral("您确定要退出系统吗?"));
     }
 
+    // "退出" in a lock that came from inside a working window ends everything.
+    void leavingFromALockInsideAWorkingWindow()
+    {
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        whenShown(QStringLiteral("Tform7"), [](QWidget *users) { QTest::keyClick(users, Qt::Key_F2); });
+        whenShown(QStringLiteral("TForm27"), [](QWidget *lock) {
+            QTest::mouseClick(lock->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        });
+        app.mainWindow().command(QStringLiteral("M1"))->trigger();
+        QVERIFY(!app.mainWindow().isVisible());
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        QVERIFY(!loggedIn(QStringLiteral("YH0001")));
+    }
+
+    void lockTimerWaitsWhileLoggingInAgain()
+    {
+        AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("ZDSD"), {}, true, AppConfig::WriteBool);
+        AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("SDSJ"), QStringLiteral("5"), false,
+                         AppConfig::WriteString);
+        StockDeskApp app(0);
+        QVERIFY(startAs(app, kAdmin));
+        auto *lockTimer = app.mainWindow().findChild<QTimer *>(QStringLiteral("Timer4"));
+        QVERIFY(lockTimer->isActive());
+        bool activeDuringLogin = true;
+        whenShown(QStringLiteral("TForm2"), [&](QWidget *login) {
+            activeDuringLogin = lockTimer->isActive();
+            fillAndLogIn(login, kAdmin);
+        });
+        app.mainWindow().command(QStringLiteral("N2"))->trigger();
+        QVERIFY(!activeDuringLogin);
+        QVERIFY(lockTimer->isActive());
+    }
+
     void dateWindowComesBetweenLoginAndMainWindow()
     {
         AppConfig::write(QStringLiteral("RJSZ"), QStringLiteral("RQSZ"), {}, true, AppConfig::WriteBool);

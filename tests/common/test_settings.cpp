@@ -171,6 +171,13 @@ private slots:
         QCOMPARE(DataConfig::accountSet(), QStringLiteral("岚舟进销存"));
     }
 
+    void charactersBeyondGbkSurvive()
+    {
+        const QString text = QStringLiteral("价格€ 𠀀 😀 琨");
+        QVERIFY(DataConfig::setAccountSet(text));
+        QCOMPARE(DataConfig::accountSet(), text);
+    }
+
     void utf8FileIsRead()
     {
         writeRaw(configPath(), QStringLiteral("[BCDL]\nDLZT=测试帐套\nDLQX=管理员\n").toUtf8());

@@ -567,6 +567,12 @@ void MainWindow::startAfterLogin(bool warningPopup)
         m_warningTimer->stop();
 }
 
+void MainWindow::stopAfterLogout()
+{
+    m_lockTimer->stop();
+    m_warningTimer->stop();
+}
+
 void MainWindow::restartLockTimer()
 {
     m_lockTimer->stop();

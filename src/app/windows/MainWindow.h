@@ -38,6 +38,9 @@ public:
     // After each login: the lock countdown starts when automatic locking is on,
     // and the stock-warning pop-up comes 1.5 s later when warningPopup is set.
     void startAfterLogin(bool warningPopup);
+    // When the operator leaves (log in again): no lock or pop-up until the
+    // next login starts them.
+    void stopAfterLogout();
     // Stops the lock countdown and starts it again with its full interval when
     // automatic locking is on.
     void restartLockTimer();

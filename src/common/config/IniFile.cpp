@@ -69,8 +69,11 @@ QString IniFile::decode(const QByteArray &bytes)
 
 QByteArray IniFile::encodeGbk(const QString &text)
 {
-    QStringEncoder gbk("GBK");
-    return gbk(text);
+    // GB18030 writes every GBK character with the same bytes and keeps the
+    // few characters GBK lacks (€, rare hanzi, emoji) instead of turning
+    // them into "?".
+    QStringEncoder gb18030("GB18030");
+    return gb18030(text);
 }
 
 QString IniFile::readString(const QString &section, const QString &key,

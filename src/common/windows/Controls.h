@@ -12,6 +12,14 @@ class QWidget;
 
 // Small pieces the windows build their controls from.
 
+// A widget under its control name.
+template<typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 // A push button under its control name. Only the window's default button
 // answers Enter; the others wait to be clicked.
 QPushButton *namedButton(const QString &name, const QString &caption, QWidget *parent, bool isDefault = false);

@@ -1,5 +1,6 @@
 #include "feedback/windows/FeedbackWindow.h"
 
+#include "common/windows/Controls.h"
 #include "common/windows/Messages.h"
 
 #include <QComboBox>
@@ -24,12 +25,6 @@ const std::pair<QString, QString> ContactKinds[] = {
     {QStringLiteral("通信地址"), QStringLiteral("通信地址")},
 };
 
-template<typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 }
 
@@ -122,7 +117,12 @@ void FeedbackWindow::submit()
     Messages::information(this, Caption,
                           QStringLiteral("在提交过程中可能会出现防火墙安全提示，请点击允许\n"
                                          "我们只提交您所填的信息，不会对你的系统做任何修改,请放心使用"));
-    // The outcome is deliberately not shown: the card is on disk either way.
-    FeedbackService().submit(filled);
+    // A failed upload is not reported: the card is on disk and that is
+    // enough. A card that could not even be kept is, so it is not lost unseen.
+    const FeedbackService::Result result = FeedbackService().submit(filled);
+    if (result.outcome == FeedbackService::Outcome::NotSaved) {
+        Messages::warning(this, Caption, QStringLiteral("无法保存用户信息文件：%1").arg(result.detail));
+        return;
+    }
     accept();
 }

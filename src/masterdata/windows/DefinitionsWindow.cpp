@@ -1,5 +1,6 @@
 #include "masterdata/windows/DefinitionsWindow.h"
 
+#include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 #include "db/DbError.h"
@@ -59,12 +60,6 @@ const NavigatorButtonText kNavigatorButtons[] = {
 constexpr int kListColumnWidth = 120;
 constexpr int kRuleColumnWidths[NumberingRuleModel::ColumnCount] = {101, 100, 117};
 
-template<typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A caption above its field, like a labelled edit.
 QWidget *labelled(const QString &caption, QWidget *field, const char *labelName = nullptr)

@@ -1,5 +1,6 @@
 #include "reports/windows/LookupWindow.h"
 
+#include "common/grid/StringGridModel.h"
 #include "common/windows/Messages.h"
 #include "UserError.h"
 
@@ -8,7 +9,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -37,7 +37,7 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     , m_search(new QPushButton(QStringLiteral("查询"), m_group))
     , m_pick(new QPushButton(QStringLiteral("选择"), m_group))
     , m_grid(new QTableView(m_group))
-    , m_model(new QStandardItemModel(this))
+    , m_model(new StringGridModel(this))
 {
     setObjectName(QStringLiteral("TForm14"));
     setWindowTitle(QStringLiteral("综合查询"));
@@ -50,7 +50,7 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     QStringList titles = m_mode.titles;
     if (m_mode.numbered)
         titles.prepend(QStringLiteral("序号"));
-    m_model->setHorizontalHeaderLabels(titles);
+    m_model->setTitles(titles);
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -103,15 +103,13 @@ void LookupWindow::pick()
 void LookupWindow::fill(const QList<QStringList> &rows)
 {
     m_rows = rows;
-    m_model->setRowCount(0);
-    for (int r = 0; r < rows.size(); ++r) {
-        QList<QStandardItem *> items;
-        if (m_mode.numbered)
-            items << new QStandardItem(QString::number(r + 1));
-        for (const QString &cell : rows[r])
-            items << new QStandardItem(cell);
-        m_model->appendRow(items);
+    QList<QStringList> shown = rows;
+    if (m_mode.numbered) {
+        for (int r = 0; r < shown.size(); ++r)
+            shown[r].prepend(QString::number(r + 1));
     }
+    // The grid model keeps one empty row when nothing matches.
+    m_model->setRows(shown);
     if (!rows.isEmpty())
         m_grid->setCurrentIndex(m_model->index(0, 0));
 }

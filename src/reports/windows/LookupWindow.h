@@ -9,8 +9,8 @@
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
+class StringGridModel;
 
 // What a pick hands back to the opener: the picked list row (without "序号")
 // and, in the goods and return modes, the whole record behind it.
@@ -47,5 +47,5 @@ private:
     QPushButton *m_search;
     QPushButton *m_pick;
     QTableView *m_grid;
-    QStandardItemModel *m_model;
+    StringGridModel *m_model;
 };

@@ -122,6 +122,25 @@ private slots:
         QVERIFY(!AppConfig::readStartup().feedbackSent());
     }
 
+    void cardThatCannotBeKeptIsNotLostUnseen()
+    {
+        // A file where the card's folder should be: nothing can be written there.
+        QFile blocker(ProgramFolder::file(QStringLiteral("res")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        MessageRecorder boxes;
+        Card card;
+        card.window.show();
+        card.fill();
+        card.submit();
+
+        QCOMPARE(boxes.boxes.size(), 2);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("无法保存用户信息文件")));
+        QVERIFY(card.window.isVisible());
+        QVERIFY(!AppConfig::readStartup().feedbackSent());
+        QFile::remove(blocker.fileName());
+    }
+
     void submitSavesTheCardAndCloses()
     {
         MessageRecorder boxes;
