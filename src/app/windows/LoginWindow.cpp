@@ -26,48 +26,35 @@ const QString kHintCaption = QStringLiteral("提示");
 LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPassword, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_service(service)
-    , m_user(new QComboBox(this))
-    , m_password(new QLineEdit(this))
-    , m_role(new QComboBox(this))
-    , m_accountSet(new QComboBox(this))
-    , m_clearBox(new QCheckBox(QStringLiteral("清除异常缓存"), this))
-    , m_clearButton(new QPushButton(QStringLiteral("异常处理"), this))
+    , m_user(named(new QComboBox(this), "YHM"))
+    , m_password(named(new QLineEdit(this), "PwD"))
+    , m_role(named(new QComboBox(this), "QX"))
+    , m_accountSet(named(new QComboBox(this), "ztxz"))
+    , m_clearBox(named(new QCheckBox(QStringLiteral("清除异常缓存"), this), "CheckBox1"))
+    , m_clearButton(namedButton(QStringLiteral("BitBtn3"), QStringLiteral("异常处理"), this))
 {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("默认用户名：YH0001 密码：") + defaultPassword);
     setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("ico/dl.ico"))));
     setFixedSize(381, 257);
 
-    auto *heading = new QLabel(QStringLiteral("岚舟进销存管理软件（单机版/局域网/互联网）"), this);
-    heading->setObjectName(QStringLiteral("Label5"));
+    auto *heading = named(new QLabel(QStringLiteral("岚舟进销存管理软件（单机版/局域网/互联网）"), this), "Label5");
     heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     heading->setFont(headingFont);
 
-    m_user->setObjectName(QStringLiteral("YHM"));
     m_user->setEditable(true);
-    m_password->setObjectName(QStringLiteral("PwD"));
     maskPassword(m_password, u'*');
-    m_role->setObjectName(QStringLiteral("QX"));
     m_role->addItems({Session::OrdinaryRole, Session::AdminRole});
     m_role->setCurrentIndex(-1);
-    m_accountSet->setObjectName(QStringLiteral("ztxz"));
 
-    auto *keep = new QCheckBox(QStringLiteral("保存登录信息"), this);
-    keep->setObjectName(QStringLiteral("bc"));
+    auto *keep = named(new QCheckBox(QStringLiteral("保存登录信息"), this), "bc");
     keep->setEnabled(false);
-    m_clearBox->setObjectName(QStringLiteral("CheckBox1"));
-    m_clearButton->setObjectName(QStringLiteral("BitBtn3"));
     setClearingPathVisible(false);
 
-    auto *login = new QPushButton(QStringLiteral("登录"), this);
-    login->setObjectName(QStringLiteral("BitBtn1"));
-    login->setDefault(true);
-    auto *quit = new QPushButton(QStringLiteral("退出"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    quit->setAutoDefault(false);
-    m_clearButton->setAutoDefault(false);
+    auto *login = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("登录"), this, true);
+    auto *quit = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("用户名"), m_user);
@@ -79,11 +66,8 @@ LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPass
     checks->addWidget(keep);
     checks->addWidget(m_clearBox);
     checks->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_clearButton);
-    buttons->addStretch();
-    buttons->addWidget(login);
-    buttons->addWidget(quit);
+    // "异常处理" stays hidden until the clearing path opens.
+    QHBoxLayout *buttons = buttonRow({m_clearButton, login, quit});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
