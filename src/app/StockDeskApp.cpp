@@ -17,6 +17,7 @@
 #include "feedback/windows/FeedbackWindow.h"
 #include "masterdata/DefinitionListService.h"
 #include "masterdata/windows/DefinitionsWindow.h"
+#include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
 
@@ -127,6 +128,9 @@ void StockDeskApp::wireMainWindow()
     }
     m_main->setCommandHandler(QStringLiteral("M14H"),
                               [this] { DefinitionsWindow::openNumberingRules(m_main.get(), *m_db); });
+    m_main->setCommandHandler(QStringLiteral("N34H"), [this] {
+        GoodsCatalogWindow::open(m_main.get(), *m_db, *m_printDb, m_main->session());
+    });
     m_main->setCommandHandler(QStringLiteral("N40H"),
                               [this] { DefinitionsWindow::openStockWarning(m_main.get(), *m_db); });
 }

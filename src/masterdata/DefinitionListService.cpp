@@ -138,3 +138,14 @@ QStringList DefinitionListService::values(DefinitionTable table)
     std::sort(result.begin(), result.end(), collator);
     return result;
 }
+
+QStringList DefinitionListService::storedValues(DefinitionTable table)
+{
+    const DefinitionList &l = list(table);
+    QSqlQuery query = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY %3")
+                                    .arg(l.valueColumn, l.table, kIdColumn));
+    QStringList result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}

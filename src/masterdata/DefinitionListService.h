@@ -57,6 +57,9 @@ public:
     // values in Chinese dictionary order. Read live, so a value typed in the
     // definitions window is offered at once.
     QStringList values(DefinitionTable table);
+    // The non-empty values in the order their rows were stored, for the
+    // drop-downs that offer a list as it was typed in.
+    QStringList storedValues(DefinitionTable table);
 
 private:
     Database &m_db;

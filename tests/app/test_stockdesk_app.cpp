@@ -201,6 +201,7 @@ private slots:
         QTest::newRow("banks") << "M13H" << "TForm10";
         QTest::newRow("numbering rules") << "M14H" << "TForm10";
         QTest::newRow("stock warning") << "N40H" << "TForm10";
+        QTest::newRow("goods catalogue") << "N34H" << "TForm23";
         QTest::newRow("feedback card") << "N4" << "TForm37";
         QTest::newRow("users") << "M1" << "Tform7";
         QTest::newRow("password") << "M2" << "TForm9";

@@ -25,10 +25,22 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
     return row;
 }
 
+namespace {
+QLineEdit *acceptOnly(QLineEdit *edit, const QString &pattern)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    return edit;
+}
+}
+
 QLineEdit *digitsOnly(QLineEdit *edit)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    return edit;
+    return acceptOnly(edit, QStringLiteral("[0-9]*"));
+}
+
+QLineEdit *digitsAndPoints(QLineEdit *edit)
+{
+    return acceptOnly(edit, QStringLiteral("[0-9.]*"));
 }
 
 void maskPassword(QLineEdit *edit, QChar mask)

@@ -29,6 +29,9 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // The box takes digits only (typing, pasting); backspace still works.
 QLineEdit *digitsOnly(QLineEdit *edit);
+// The box takes digits and points only, for typed prices; the amount itself is
+// checked when it is read.
+QLineEdit *digitsAndPoints(QLineEdit *edit);
 
 // Hides what is typed behind the given character (the password boxes of the
 // system each have their own).

@@ -1,10 +1,13 @@
 // stockctl: the administrator's command line over the same services as the
-// windows: creating the system account set and new account sets.
+// windows: creating the system account set and new account sets, and filling
+// an account set with demonstration goods.
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
 #include "config/AppConfig.h"
+#include "db/Database.h"
 #include "db/DbError.h"
+#include "masterdata/DemoGoods.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +52,23 @@ int listAccountSets(AccountSetService &service)
     return 0;
 }
 
+int demoGoods(const ConnectionSettings &settings, const QStringList &args)
+{
+    bool counted = false;
+    const qint64 count = args.size() == 3 ? args.at(2).toLongLong(&counted) : 0;
+    if (!counted || count <= 0) {
+        err() << "用法: stockctl demo-goods 帐套编号 商品数\n";
+        return 2;
+    }
+    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return 2;
+    }
+    Database db(settings, args.at(1));
+    out() << "已添加商品: " << DemoGoods::add(db, count) << "\n";
+    return 0;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -62,14 +82,15 @@ int main(int argc, char *argv[])
         "Commands:\n"
         "  init                             create the system account set maindata (or upgrade it)\n"
         "  create-account-set CODE NAME     create a new account set from the template\n"
-        "  list-account-sets                list the account sets recorded in maindata"));
+        "  list-account-sets                list the account sets recorded in maindata\n"
+        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -78,7 +99,8 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         parser.showHelp(2);
 
-    AccountSetService service(ConnectionSettings::fromDataConfig());
+    const ConnectionSettings settings = ConnectionSettings::fromDataConfig();
+    AccountSetService service(settings);
     try {
         const QString command = args.first();
         if (command == QLatin1String("init"))
@@ -87,11 +109,11 @@ int main(int argc, char *argv[])
             return createAccountSet(service, args);
         if (command == QLatin1String("list-account-sets"))
             return listAccountSets(service);
+        if (command == QLatin1String("demo-goods"))
+            return demoGoods(settings, args);
         err() << "未知命令: " << command << "\n";
         return 2;
-    } catch (const AccountSetError &e) {
-        err() << e.message() << "\n";
-    } catch (const DbError &e) {
+    } catch (const UserError &e) {
         err() << e.message() << "\n";
     }
     return 1;

@@ -1,0 +1,134 @@
+// The goods catalogue with many goods: (a) opening the window (construct,
+// load, first paint) and (b) saving one item into it (save, reload, status
+// line), each the median of several runs, beside the raw SQL that reads the
+// same rows. Goal: under 1 s each. Run offscreen:
+//
+//   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs]
+
+#include "common/session/Session.h"
+#include "common/windows/Messages.h"
+#include "db/Database.h"
+#include "masterdata/DemoGoods.h"
+#include "masterdata/windows/GoodsCatalogWindow.h"
+#include "reports/PrintDatabase.h"
+#include "schema/AccountSetTemplate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double medianMs(int runs, const std::function<void()> &work)
+{
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        ms << clock.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// What any reader of the catalogue must pay at least: the rows off the database.
+void readAllRaw(Database &db)
+{
+    QSqlQuery query = db.exec(QStringLiteral(
+        "SELECT SP_BH, SP_TM, SP_NM, SP_JM, SP_DL, SP_DW, SP_GG, SP_GJDJ, SP_LSJ, SP_GYS, BZ FROM SP_JCXXB"));
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int c = 0; c < 11; ++c)
+            cells << query.value(c).toString();
+        rows << cells;
+    }
+}
+
+template<typename W>
+W *child(QWidget &window, const char *name)
+{
+    return window.findChild<W *>(QLatin1String(name));
+}
+
+// 添加, the fields of a new item, 保存.
+void addOneItem(QWidget &window)
+{
+    child<QPushButton>(window, "BitBtn1")->click();
+    child<QLineEdit>(window, "mc")->setText(QStringLiteral("测试商品"));
+    child<QComboBox>(window, "fl")->setCurrentIndex(0);
+    child<QComboBox>(window, "gg")->setCurrentIndex(0);
+    child<QLineEdit>(window, "dj")->setText(QStringLiteral("10.50"));
+    child<QLineEdit>(window, "lsj")->setText(QStringLiteral("12.00"));
+    child<QLineEdit>(window, "gys")->setText(QStringLiteral("华东纸业有限公司"));
+    child<QPushButton>(window, "bc")->click();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    const qint64 goods = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    QTemporaryDir folder;
+    ConnectionSettings settings;
+    settings.address = folder.path();
+    const QString code = QStringLiteral("bench_goods");
+    SqlDriver::create(settings)->createStorage(code);
+    Database db(settings, code);
+    AccountSetTemplate::apply(db, false, QStringLiteral("1"));
+    db.exec(QStringLiteral("INSERT INTO DY_SPFL (商品分类定义) VALUES ('纸品')"));
+    db.exec(QStringLiteral("INSERT INTO DY_SPGG (商品规格定义) VALUES ('A4')"));
+    PrintDatabase printDb(folder.filePath(QStringLiteral("pttmp.db")));
+    const Session session{QStringLiteral("YH0001"), Session::AdminRole, QStringLiteral("张三"), QStringLiteral("测试"), code};
+    Messages::setResponder([](const Messages::Box &) { return QMessageBox::Ok; });
+
+    QElapsedTimer clock;
+    clock.start();
+    DemoGoods::add(db, goods);
+    std::printf("generate %lld goods (one transaction): %.0f ms\n", goods, clock.nsecsElapsed() / 1e6);
+
+    const double rawRead = medianMs(runs, [&] { readAllRaw(db); });
+    const double open = medianMs(runs, [&] {
+        GoodsCatalogWindow window(db, printDb, session);
+        window.resize(1280, 800);
+        window.load();
+        window.show();
+        window.grab();
+    });
+
+    GoodsCatalogWindow window(db, printDb, session);
+    window.resize(1280, 800);
+    window.load();
+    window.show();
+    window.grab();
+    const double save = medianMs(runs, [&] {
+        addOneItem(window);
+        window.grab();
+    });
+    int rawCode = 0;
+    const double rawSave = medianMs(runs, [&] {
+        db.exec(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_NM) VALUES (:c, '测试')"),
+                {{QStringLiteral(":c"), QStringLiteral("RAW%1").arg(++rawCode)}});
+        readAllRaw(db);
+    });
+
+    std::printf("backend: SQLite, %lld goods, median of %d runs\n", goods, runs);
+    std::printf("(a) open window (construct + load + first paint): %.0f ms; raw SQL read of the rows: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
+                open, rawRead, open / rawRead);
+    std::printf("(b) save one item (save + reload + paint): %.0f ms; raw SQL insert + read: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
+                save, rawSave, save / rawSave);
+    Messages::setResponder({});
+    return 0;
+}

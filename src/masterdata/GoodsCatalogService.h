@@ -1,0 +1,82 @@
+#pragma once
+
+#include "UserError.h"
+#include "numbering/Numbering.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The columns of the goods grid, in the order SP_JCXXB is shown and printed.
+namespace GoodsColumn {
+enum : int { Code, Barcode, Name, ShortCode, Category, Unit, Size, Cost, Retail, Supplier, Remark, Count };
+}
+
+// One goods item as the edit fields hold it; the prices are typed text.
+struct GoodsItem
+{
+    QString code;       // SP_BH
+    QString barcode;    // SP_TM
+    QString name;       // SP_NM
+    QString shortCode;  // SP_JM
+    QString category;   // SP_DL
+    QString unit;       // SP_DW
+    QString size;       // SP_GG
+    QString cost;       // SP_GJDJ
+    QString retail;     // SP_LSJ
+    QString supplier;   // SP_GYS, the supplier's name
+    QString remark;     // BZ
+};
+
+// A goods item the catalogue refuses to store; shown with a warning icon.
+class GoodsRefusal : public UserError
+{
+public:
+    using UserError::UserError;
+};
+
+struct GoodsCounts
+{
+    qint64 goods = 0;
+    qint64 categories = 0;   // distinct SP_DL values, an empty category counting as one
+};
+
+// The goods catalogue SP_JCXXB: the rows of the catalogue grid, saving an item
+// under its code and deleting it.
+class GoodsCatalogService
+{
+public:
+    // How a save treats its code. A code that 添加 proposed may meanwhile have
+    // been saved by another workstation; such an item moves on to the next free
+    // code instead of overwriting the other one. A code read from the grid is
+    // the item being changed.
+    enum class CodeOrigin { Proposed, Existing };
+
+    explicit GoodsCatalogService(Database &db);
+
+    static const QStringList &gridTitles();
+    // The numbers goods codes are drawn from.
+    static NumberSeries codeSeries();
+
+    // Every item as the grid shows it, in code order, prices in the currency format.
+    QList<QStringList> gridRows();
+    GoodsCounts counts();
+    // The code 添加 proposes. Throws NumberingError when the goods numbering is not set up.
+    QString nextCode(const QDate &today);
+
+    // Checks the item and stores it: the row under its code is updated, or a
+    // new row added. Returns the code the item was stored under. Throws
+    // GoodsRefusal for a missing field or a bad price, NumberingError, DbError.
+    QString save(const GoodsItem &item, CodeOrigin origin);
+    void remove(const QString &code);
+
+    // The status line after opening and after a save.
+    static QString openedStatus(const GoodsCounts &counts);
+    static QString savedStatus(const GoodsCounts &counts);
+
+private:
+    Database &m_db;
+};
