@@ -1,9 +1,10 @@
 // The goods catalogue with many goods: (a) opening the window (construct,
 // load, first paint) and (b) saving one item into it (save, reload, status
 // line), each the median of several runs, beside the raw SQL that reads the
-// same rows. Goal: under 1 s each. Run offscreen:
+// same rows. Goal: under 1 s each. Run offscreen, on SQLite or on the
+// PostgreSQL server that STOCKDESK_TEST_PG names (scripts/test-services.sh):
 //
-//   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs]
+//   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs] [sqlite|postgresql]
 
 #include "common/session/Session.h"
 #include "common/windows/Messages.h"
@@ -18,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -81,12 +84,18 @@ int main(int argc, char *argv[])
     const qint64 goods = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
+    const bool postgres = argc > 3 && QLatin1String(argv[3]) == QLatin1String("postgresql");
     QTemporaryDir folder;
     ConnectionSettings settings;
-    settings.address = folder.path();
-    const QString code = QStringLiteral("bench_goods");
+    if (postgres)
+        settings = ConnectionSettings::parse(qEnvironmentVariable("STOCKDESK_TEST_PG"));
+    else
+        settings.address = folder.path();
+    const QString code = QStringLiteral("bench_goods_%1").arg(QCoreApplication::applicationPid());
     SqlDriver::create(settings)->createStorage(code);
-    Database db(settings, code);
+    auto dropStorage = qScopeGuard([&] { SqlDriver::create(settings)->dropStorage(code); });
+    auto database = std::make_unique<Database>(settings, code);
+    Database &db = *database;
     AccountSetTemplate::apply(db, false, QStringLiteral("1"));
     db.exec(QStringLiteral("INSERT INTO DY_SPFL (商品分类定义) VALUES ('纸品')"));
     db.exec(QStringLiteral("INSERT INTO DY_SPGG (商品规格定义) VALUES ('A4')"));
@@ -124,11 +133,12 @@ int main(int argc, char *argv[])
         readAllRaw(db);
     });
 
-    std::printf("backend: SQLite, %lld goods, median of %d runs\n", goods, runs);
+    std::printf("backend: %s, %lld goods, median of %d runs\n", postgres ? "PostgreSQL" : "SQLite", goods, runs);
     std::printf("(a) open window (construct + load + first paint): %.0f ms; raw SQL read of the rows: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
                 open, rawRead, open / rawRead);
     std::printf("(b) save one item (save + reload + paint): %.0f ms; raw SQL insert + read: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
                 save, rawSave, save / rawSave);
     Messages::setResponder({});
+    database.reset();   // the storage is dropped after the last connection closes
     return 0;
 }

@@ -50,6 +50,12 @@ void showChoice(QComboBox *box, const QString &text)
         box->setCurrentIndex(box->findText(text));
 }
 
+// Plain fields while browsing, drop-down lists while adding or changing.
+void setChoosing(QComboBox *box, bool choosing)
+{
+    box->setEditable(!choosing);
+}
+
 void clearChoice(QComboBox *box)
 {
     box->setCurrentIndex(-1);
@@ -235,11 +241,6 @@ void GoodsCatalogWindow::showCounts(bool afterSave)
     }
 }
 
-void GoodsCatalogWindow::setChoosing(QComboBox *box, bool choosing)
-{
-    box->setEditable(!choosing);
-}
-
 void GoodsCatalogWindow::refillChoices()
 {
     const std::pair<QComboBox *, DefinitionTable> lists[] = {
@@ -248,7 +249,6 @@ void GoodsCatalogWindow::refillChoices()
     try {
         for (const auto &[box, table] : lists) {
             box->clear();
-            clearChoice(box);
             box->addItems(definitions.storedValues(table));
             clearChoice(box);
         }

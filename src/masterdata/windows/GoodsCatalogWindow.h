@@ -48,8 +48,6 @@ private:
     bool reloadGrid();
     void showCounts(bool afterSave);
     void refillChoices();
-    // Plain fields while browsing, drop-down lists while adding or changing.
-    void setChoosing(QComboBox *box, bool choosing);
     void clearFields();
     GoodsItem typedItem() const;
 
