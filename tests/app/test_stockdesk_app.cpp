@@ -2,6 +2,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
+#include "support/WindowControls.h"
 
 #include "app/StockDeskApp.h"
 #include "app/windows/MainWindow.h"
@@ -21,22 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `action` on the next modal window with the given object name.
-void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, objectName, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != objectName)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start();
-}
 
 // Closes the next modal window with the given object name; gives its caption.
 void closeWhenShown(const QString &objectName, QString *caption)

@@ -33,7 +33,10 @@ ConnectionSettings DataConnectionSetup::postgres(const QString &host, const QStr
 {
     ConnectionSettings s;
     s.backend = ConnectionSettings::Backend::Postgres;
-    s.address = port.trimmed().isEmpty() ? host.trimmed() : host.trimmed() + QLatin1Char(':') + port.trimmed();
+    const QString h = host.trimmed();
+    const QString p = port.trimmed();
+    // Without a server there is no address, whatever the port says.
+    s.address = h.isEmpty() || p.isEmpty() ? h : h + QLatin1Char(':') + p;
     s.user = user.trimmed();
     s.password = password;
     return s;

@@ -23,7 +23,8 @@ public:
     // The settings the tool's boxes describe. The SQLite data folder is taken
     // relative to the program folder; an empty one is the default "data".
     static ConnectionSettings sqlite(const QString &dataFolder);
-    // The address is "host", or "host:port" when a port is given.
+    // The address is "host", or "host:port" when a port is given; empty
+    // without a host.
     static ConnectionSettings postgres(const QString &host, const QString &port, const QString &user,
                                        const QString &password);
 
