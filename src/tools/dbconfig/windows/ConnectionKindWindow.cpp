@@ -21,6 +21,8 @@ ConnectionKindWindow::ConnectionKindWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("岚舟软件数据连接测试"));
+    // Room for the whole title in the window's frame.
+    setMinimumWidth(360);
 
     auto *group = named(new QGroupBox(QStringLiteral("数据测试"), this), "xjpz");
     auto *items = new QHBoxLayout(group);
