@@ -91,6 +91,13 @@ private:
         QCOMPARE(boxes.last().icon, QMessageBox::Information);
     }
 
+    void configureOnce(QWidget &w, MessageRecorder &boxes)
+    {
+        typeBackend(w);
+        configure(w, boxes);
+        expectConfigured(boxes);
+    }
+
     static void expectRefused(const MessageRecorder &boxes)
     {
         QCOMPARE(boxes.texts(), QStringList({kServerOnly, kRefused}));
@@ -179,9 +186,7 @@ private slots:
         MessageRecorder boxes;
         DataMaintenanceWindow w(true);
         w.show();
-        typeBackend(w);
-        configure(w, boxes);
-        expectConfigured(boxes);
+        configureOnce(w, boxes);
 
         const ConnectionSettings settings = mainProgramSettings();
         QCOMPARE(settings.backend, m_backend.backend);
@@ -202,9 +207,7 @@ private slots:
         MessageRecorder boxes;
         DataMaintenanceWindow w(true);
         w.show();
-        typeBackend(w);
-        configure(w, boxes);
-        expectConfigured(boxes);
+        configureOnce(w, boxes);
         {
             Database maindata(m_backend, DataConfig::SystemAccountSet);
             maindata.exec(QStringLiteral("INSERT INTO ZTXXB (ZTBH, ZTNM) VALUES ('shop1', '一店')"));
@@ -283,13 +286,9 @@ private slots:
     // only, and nowhere else; the main program then logs in with the file.
     void postgresPasswordLivesInThePasswordFileOnly()
     {
-        if (!TestBackend::isPostgres())
-            QSKIP("PostgreSQL only");
-        const QString roleAndPassword = qEnvironmentVariable("STOCKDESK_TEST_PG_PASSWORD_ROLE");
-        if (roleAndPassword.isEmpty())
-            QSKIP("the test cluster has no password role");
-        const QString role = roleAndPassword.section(QLatin1Char(':'), 0, 0);
-        const QString password = roleAndPassword.section(QLatin1Char(':'), 1);
+        const auto [role, password] = TestBackend::passwordRole();
+        if (role.isEmpty())
+            QSKIP("needs the PostgreSQL test cluster's password role");
         {
             // The account that sets up a server may create databases.
             Database cluster(m_backend, QStringLiteral("postgres"));
