@@ -11,6 +11,7 @@
 #include "tools/dbconfig/windows/DataMaintenanceWindow.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -280,6 +281,20 @@ private slots:
         QCOMPARE(DataConfig::kind(), pg ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
         if (!pg)
             QCOMPARE(SqliteDriver(mainProgramSettings()).dataFolder(), m_folder.filePath(QStringLiteral("data")));
+    }
+
+    // A file that cannot be written is reported, never "保存成功".
+    void saveThatCannotWriteSaysSo()
+    {
+        QVERIFY(QDir().mkpath(DataConfig::fileName()));
+        MessageRecorder boxes;
+        DataMaintenanceWindow w(false);
+        w.show();
+        typeBackend(w);
+        click(w, "Button1");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("保存失败：无法写入 ") + DataConfig::fileName()});
+        QCOMPARE(boxes.last().caption, QStringLiteral("错误"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
     }
 
     // Typed into the tool, the password reaches libpq's password file, owner
