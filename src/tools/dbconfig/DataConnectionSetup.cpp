@@ -42,11 +42,6 @@ ConnectionSettings DataConnectionSetup::postgres(const QString &host, const QStr
     return s;
 }
 
-QString DataConnectionSetup::mainConnection() const
-{
-    return m_settings.toConnectionString(DataConfig::SystemAccountSet);
-}
-
 bool DataConnectionSetup::storePassword() const
 {
     if (m_settings.backend != ConnectionSettings::Backend::Postgres || m_settings.password.isEmpty())
@@ -75,9 +70,10 @@ DataConnectionSetup::Outcome DataConnectionSetup::configure(const QString &admin
 
 bool DataConnectionSetup::writeLocation() const
 {
-    return DataConfig::setMainConnection(mainConnection()) && DataConfig::setAddress(m_settings.address)
-           && DataConfig::setKind(m_settings.backend == ConnectionSettings::Backend::Postgres ? DataConfig::PostgresKind
-                                                                                             : DataConfig::SqliteKind);
+    const QString kind = m_settings.backend == ConnectionSettings::Backend::Postgres ? DataConfig::PostgresKind
+                                                                                      : DataConfig::SqliteKind;
+    return DataConfig::setMainConnection(m_settings.toConnectionString(DataConfig::SystemAccountSet))
+           && DataConfig::setAddress(m_settings.address) && DataConfig::setKind(kind);
 }
 
 bool DataConnectionSetup::testConnection() const

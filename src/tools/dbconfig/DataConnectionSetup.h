@@ -44,12 +44,10 @@ public:
     // that could not be written.
     void save() const;
 
-    // main/mincon for these settings: "...;Initial Catalog=maindata;Data Source=<address>".
-    QString mainConnection() const;
-
 private:
     bool storePassword() const;
-    // main/mincon, uscfg/usdz and dataps/lx: where maindata lives.
+    // main/mincon ("...;Initial Catalog=maindata;Data Source=<address>"),
+    // uscfg/usdz and dataps/lx: where maindata lives.
     bool writeLocation() const;
 
     ConnectionSettings m_settings;
