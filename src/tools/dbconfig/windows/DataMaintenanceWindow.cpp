@@ -68,6 +68,23 @@ DataMaintenanceWindow::DataMaintenanceWindow(bool onServer, QWidget *parent)
     connect(test, &QPushButton::clicked, this, &DataMaintenanceWindow::testConnection);
     connect(save, &QPushButton::clicked, this, &DataMaintenanceWindow::saveSettings);
     connect(quit, &QPushButton::clicked, this, [this] { done(EndProgram); });
+    showSettings(ConnectionSettings::fromDataConfig());
+}
+
+void DataMaintenanceWindow::showSettings(const ConnectionSettings &settings)
+{
+    // A workstation that is set up already opens with what it uses, so a
+    // test or a change starts from there rather than from blank boxes.
+    if (settings.backend == ConnectionSettings::Backend::Postgres) {
+        m_backend->setCurrentIndex(PostgresItem);
+        m_address->setText(settings.host());
+        if (settings.address.contains(QLatin1Char(':')))
+            m_port->setText(QString::number(settings.port()));
+        m_user->setText(settings.user);
+    } else {
+        m_backend->setCurrentIndex(SqliteItem);
+        m_dataFolder->setText(settings.address);
+    }
     backendChosen();
 }
 

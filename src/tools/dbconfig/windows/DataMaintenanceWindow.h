@@ -23,6 +23,7 @@ public:
     explicit DataMaintenanceWindow(bool onServer, QWidget *parent = nullptr);
 
 private:
+    void showSettings(const ConnectionSettings &settings);
     bool postgresChosen() const;
     void backendChosen();
     ConnectionSettings typedSettings() const;

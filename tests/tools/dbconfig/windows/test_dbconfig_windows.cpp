@@ -283,6 +283,32 @@ private slots:
             QCOMPARE(SqliteDriver(mainProgramSettings()).dataFolder(), m_folder.filePath(QStringLiteral("data")));
     }
 
+    // Opened again, the tool shows what the workstation uses, but never a password.
+    void reopenedToolShowsTheSavedSettings()
+    {
+        MessageRecorder boxes;
+        {
+            DataMaintenanceWindow first(false);
+            typeBackend(first, {}, QStringLiteral("secret"));
+            if (!TestBackend::isPostgres())
+                control<QLineEdit>(first, "sjml")->setText(QStringLiteral("shopdata"));
+            click(first, "Button1");
+        }
+        DataMaintenanceWindow again(false);
+        const bool pg = TestBackend::isPostgres();
+        QCOMPARE(control<QComboBox>(again, "sjk")->currentIndex(), pg ? 1 : 0);
+        QVERIFY(control<QLineEdit>(again, "mm")->text().isEmpty());
+        if (pg) {
+            QCOMPARE(control<QLineEdit>(again, "IPDZ")->text(), m_backend.host());
+            QCOMPARE(control<QLineEdit>(again, "dk")->text(), QString::number(m_backend.port()));
+            QCOMPARE(control<QLineEdit>(again, "yhm")->text(), m_backend.user);
+            QVERIFY(!control<QLineEdit>(again, "sjml")->isEnabled());
+        } else {
+            QCOMPARE(control<QLineEdit>(again, "sjml")->text(), QStringLiteral("shopdata"));
+            QVERIFY(!control<QLineEdit>(again, "IPDZ")->isEnabled());
+        }
+    }
+
     // A file that cannot be written is reported, never "保存成功".
     void saveThatCannotWriteSaysSo()
     {
