@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -19,4 +21,13 @@ W *control(QWidget &window, const char *name)
 inline void click(QWidget &window, const char *name)
 {
     QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Text reaches a box the way an input method sends it (QTest::keyClicks
+// cannot type Chinese).
+inline void typeText(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
 }

@@ -29,6 +29,8 @@ public:
     static void information(QWidget *parent, const QString &caption, const QString &text);
     static void warning(QWidget *parent, const QString &caption, const QString &text);
     static void error(QWidget *parent, const QString &caption, const QString &text);
+    // A box with no icon under the program's name, for plain notices.
+    static void plain(QWidget *parent, const QString &text);
     // Yes/No question with the given icon; true when answered Yes.
     static bool askYesNo(QWidget *parent, const QString &caption, const QString &text,
                          QMessageBox::Icon icon = QMessageBox::Question);
