@@ -141,7 +141,11 @@ void StockDeskApp::wireMainWindow()
     m_main->setCommandHandler(QStringLiteral("N16"), addPartner(PartnerKind::Customer));
     m_main->setCommandHandler(QStringLiteral("N23"), addPartner(PartnerKind::Supplier));
     const auto listPartners = [this](PartnerKind kind, PartnerListWindow::Opening opening) {
-        return [this, kind, opening] { PartnerListWindow::open(m_main.get(), *m_db, *m_printDb, kind, opening); };
+        return [this, kind, opening] {
+            // Opened at the first showing; a command that comes sooner opens it here.
+            openPrintDatabase();
+            PartnerListWindow::open(m_main.get(), *m_db, *m_printDb, kind, opening);
+        };
     };
     m_main->setCommandHandler(QStringLiteral("N18"),
                               listPartners(PartnerKind::Customer, PartnerListWindow::Opening::ListAll));
@@ -172,6 +176,8 @@ void StockDeskApp::lock()
 
 void StockDeskApp::openPrintDatabase()
 {
+    if (m_printDb)
+        return;
     m_printDb = std::make_unique<PrintDatabase>();
     if (!m_printDb->open())
         Messages::warning(m_main.get(), QStringLiteral("错误"), m_printDb->lastError());
