@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -79,7 +78,7 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     , m_printDb(printDb)
     , m_service(db, kind)
     , m_model(new StringGridModel(listTitles(kind), this))
-    , m_grid(named(new QTableView(this), "stgd"))
+    , m_grid(listView("stgd", m_model, this))
     , m_searchBy(new QButtonGroup(this))
     , m_text(named(new QLineEdit(kSearchHint, this), "rl"))
     , m_fuzzy(named(new QCheckBox(QStringLiteral("模糊查询"), this), "MH"))
@@ -125,11 +124,6 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     top->addWidget(modeBox);
     top->addLayout(searchBox, 1);
 
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
 
     auto *add = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("添加记录"), this);
@@ -157,8 +151,7 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     connect(print, &QPushButton::clicked, this, &PartnerListWindow::printList);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
-    LockTimer::restart();
-    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 }
 
 void PartnerListWindow::open(QWidget *parent, Database &db, PrintDatabase &printDb, PartnerKind kind,
@@ -182,22 +175,16 @@ void PartnerListWindow::showPartners(const QList<PartnerRecord> &partners)
 void PartnerListWindow::reload()
 {
     m_model->reset();
-    try {
-        showPartners(m_service.all());
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-    }
+    Messages::attempt(this, [this] { showPartners(m_service.all()); });
 }
 
 void PartnerListWindow::search()
 {
     m_model->reset();
-    try {
+    Messages::attempt(this, [this] {
         showPartners(m_service.search(PartnerService::SearchBy(m_searchBy->checkedId()), m_text->text(),
                                       m_fuzzy->isChecked()));
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-    }
+    });
 }
 
 int PartnerListWindow::currentRow()
@@ -206,7 +193,7 @@ int PartnerListWindow::currentRow()
         Messages::information(this, QStringLiteral("提示"), QStringLiteral("列表中没有记录，请先查询或刷新表格"));
         return -1;
     }
-    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    return cursorRow(m_grid);
 }
 
 void PartnerListWindow::openCurrent(PartnerRecordWindow::Mode mode)
@@ -231,13 +218,8 @@ void PartnerListWindow::removeCurrent()
     if (!Messages::askYesNo(this, QStringLiteral("警告"), QStringLiteral("您确定要删除该项记录吗"),
                             QMessageBox::Warning))
         return;
-    try {
-        m_service.remove(m_model->text(row, int(PartnerField::Code)));
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-        return;
-    }
-    reload();
+    if (Messages::attempt(this, [&] { m_service.remove(m_model->text(row, int(PartnerField::Code))); }))
+        reload();
 }
 
 void PartnerListWindow::addPartner()

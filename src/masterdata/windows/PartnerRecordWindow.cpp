@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -108,8 +107,7 @@ PartnerRecordWindow::PartnerRecordWindow(Database &db, PartnerKind kind, Mode mo
     layout->addWidget(buildPage());
     setMinimumWidth(560);
 
-    LockTimer::restart();
-    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 }
 
 QWidget *PartnerRecordWindow::buildPage()
@@ -212,7 +210,7 @@ QWidget *PartnerRecordWindow::buildTab(std::initializer_list<PartnerField> field
 
 void PartnerRecordWindow::loadChoices()
 {
-    try {
+    Messages::attempt(this, [this] {
         const QStringList kinds = m_service.kinds();
         const QStringList banks = m_service.banks();
         for (auto [field, choices] : {std::pair{PartnerField::Kind, kinds}, std::pair{PartnerField::Bank, banks}}) {
@@ -220,20 +218,14 @@ void PartnerRecordWindow::loadChoices()
             box->addItems(choices);
             box->setCurrentIndex(-1);
         }
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-    }
+    });
 }
 
 void PartnerRecordWindow::prepareNew()
 {
     loadChoices();
-    try {
-        setField(PartnerField::Code, m_service.proposeCode());
-    } catch (const UserError &e) {
-        // Without a numbering rule the code stays empty, so the save is refused.
-        Messages::error(this, e.caption(), e.message());
-    }
+    // Without a numbering rule the code stays empty, so the save is refused.
+    Messages::attempt(this, [this] { setField(PartnerField::Code, m_service.proposeCode()); });
 }
 
 void PartnerRecordWindow::prepareRecord(const PartnerRecord &partner)
@@ -269,15 +261,14 @@ void PartnerRecordWindow::save()
 {
     const PartnerRecord partner = fields();
     QString saved;
-    try {
+    const bool done = Messages::attempt(this, [&] {
         if (m_mode == Mode::Add)
             saved = m_service.add(partner);
         else
             m_service.change(partner);
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
+    });
+    if (!done)
         return;
-    }
     QString text = QStringLiteral("信息操作成功");
     if (!saved.isEmpty() && saved != partner[PartnerField::Code]) {
         setField(PartnerField::Code, saved);
@@ -297,13 +288,11 @@ void PartnerRecordWindow::openForAdding(QWidget *parent, Database &db, PartnerKi
 std::optional<PartnerRecord> PartnerRecordWindow::openRecord(QWidget *parent, Database &db, PartnerKind kind,
                                                              const QString &code, Mode mode)
 {
-    PartnerRecordWindow window(db, kind, mode, parent);
-    try {
-        window.prepareRecord(PartnerService(db, kind).record(code));
-    } catch (const UserError &e) {
-        Messages::error(parent, e.caption(), e.message());
+    PartnerRecord stored;
+    if (!Messages::attempt(parent, [&] { stored = PartnerService(db, kind).record(code); }))
         return std::nullopt;
-    }
+    PartnerRecordWindow window(db, kind, mode, parent);
+    window.prepareRecord(stored);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.fields();

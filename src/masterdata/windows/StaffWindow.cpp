@@ -9,11 +9,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -44,7 +42,7 @@ StaffWindow::StaffWindow(Database &db, QWidget *parent)
     : QDialog(parent)
     , m_service(db)
     , m_model(new StringGridModel(StaffService::columns(), this))
-    , m_grid(named(new QTableView(this), "DBGrid1"))
+    , m_grid(listView("DBGrid1", m_model, this))
     , m_searchColumn(named(new QComboBox(this), "lx"))
     , m_keyword(named(new QLineEdit(this), "gjz"))
     , m_add(namedButton(QStringLiteral("tj"), QStringLiteral("添加"), this))
@@ -64,6 +62,7 @@ StaffWindow::StaffWindow(Database &db, QWidget *parent)
     buttons->addStretch();
 
     m_searchColumn->setEditable(true);
+    m_searchColumn->setMinimumContentsLength(6);
     m_searchColumn->addItems(StaffService::searchColumns());
     m_searchColumn->setCurrentText(StaffService::searchColumns().first());
     auto *searchBar = new QHBoxLayout;
@@ -88,11 +87,6 @@ StaffWindow::StaffWindow(Database &db, QWidget *parent)
     connect(field(StaffField::Name), &QLineEdit::textChanged, this,
             [this](const QString &name) { field(StaffField::ShortCode)->setText(shortCode(name)); });
 
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
     for (int i = 0; i < StaffRecord::FieldCount; ++i)
         m_grid->setColumnWidth(i, kControls[i].gridWidth);
 
@@ -111,8 +105,7 @@ StaffWindow::StaffWindow(Database &db, QWidget *parent)
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableView::doubleClicked, this, &StaffWindow::rowDoubleClicked);
 
-    LockTimer::restart();
-    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 }
 
 void StaffWindow::open(QWidget *parent, Database &db)
@@ -134,11 +127,7 @@ void StaffWindow::showStaff(const QList<StaffRecord> &staff)
 
 void StaffWindow::reload()
 {
-    try {
-        showStaff(m_service.all());
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-    }
+    Messages::attempt(this, [this] { showStaff(m_service.all()); });
 }
 
 void StaffWindow::setTyping(bool editable, bool withEmail)
@@ -168,11 +157,7 @@ void StaffWindow::startAdding()
     setButtons(false, true);
     m_adding = true;
     field(StaffField::Code)->clear();
-    try {
-        field(StaffField::Code)->setText(m_service.proposeCode());
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-    }
+    Messages::attempt(this, [this] { field(StaffField::Code)->setText(m_service.proposeCode()); });
 }
 
 void StaffWindow::startChanging()
@@ -189,15 +174,14 @@ void StaffWindow::save()
     StaffRecord member;
     for (int i = 0; i < StaffRecord::FieldCount; ++i)
         member.texts[size_t(i)] = m_fields[size_t(i)]->text();
-    try {
+    const bool saved = Messages::attempt(this, [&] {
         if (m_adding)
             field(StaffField::Code)->setText(m_service.add(member));
         else
             m_service.save(member);
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
+    });
+    if (!saved)
         return;
-    }
     m_adding = false;
     Messages::information(this, QStringLiteral("提示"), QStringLiteral("信息已保存"));
     clearTyped();
@@ -210,17 +194,12 @@ void StaffWindow::removeCurrent()
 {
     if (m_model->isBlank())
         return;
-    const int row = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    const int row = cursorRow(m_grid);
     if (!Messages::askYesNo(this, QStringLiteral("警告"), QStringLiteral("您确定要删除该记录吗"),
                             QMessageBox::Information))
         return;
-    try {
-        m_service.remove(m_model->text(row, int(StaffField::Code)));
-    } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
-        return;
-    }
-    reload();
+    if (Messages::attempt(this, [&] { m_service.remove(m_model->text(row, int(StaffField::Code))); }))
+        reload();
 }
 
 void StaffWindow::search()

@@ -1,4 +1,5 @@
 #include "support/MessageRecorder.h"
+#include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
@@ -97,16 +98,6 @@ void whenShown(const char *name, std::function<void(QDialog &)> check)
 }
 
 }
-
-// Collects what the desktop was asked to open instead of starting a program.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestPartnerWindows : public QObject
 {
