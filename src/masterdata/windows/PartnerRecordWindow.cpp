@@ -114,12 +114,12 @@ QWidget *PartnerRecordWindow::buildPage()
 {
     const PageControls &page = pageOf(m_service.kind());
     auto *group = named(new QGroupBox, page.group);
-    m_title = named(new QLabel(page.titles[int(m_mode)]), page.title);
-    QFont titleFont = m_title->font();
+    auto *title = named(new QLabel(page.titles[int(m_mode)]), page.title);
+    QFont titleFont = title->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignCenter);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
 
     auto *tabs = named(new QTabWidget, "PageControl1");
     using F = PartnerField;
@@ -129,14 +129,14 @@ QWidget *PartnerRecordWindow::buildPage()
     tabs->addTab(buildTab({F::Bank, F::Account, F::TaxNumber, F::Email, F::WebSite, F::Remark}),
                  QStringLiteral("其他信息"));
 
-    m_save = namedButton(QLatin1String(page.save),
+    auto *saveButton = namedButton(QLatin1String(page.save),
                          m_mode == Mode::Add ? QStringLiteral("添加") : QStringLiteral("保存"), this,
                          page.saveIsDefault);
-    m_cancel = namedButton(QLatin1String(page.cancel),
+    auto *cancelButton = namedButton(QLatin1String(page.cancel),
                            m_mode == Mode::View ? QStringLiteral("退出") : QStringLiteral("放弃"), this);
     // Looking at a partner changes nothing.
     if (m_mode == Mode::View) {
-        m_save->setEnabled(false);
+        saveButton->setEnabled(false);
         for (QWidget *field : m_fields) {
             if (auto *edit = qobject_cast<QLineEdit *>(field))
                 edit->setReadOnly(true);
@@ -144,8 +144,8 @@ QWidget *PartnerRecordWindow::buildPage()
                 field->setEnabled(false);
         }
     }
-    connect(m_save, &QPushButton::clicked, this, &PartnerRecordWindow::save);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &PartnerRecordWindow::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *name = static_cast<QLineEdit *>(m_fields[size_t(F::Name)]);
     auto *shortCodeField = static_cast<QLineEdit *>(m_fields[size_t(F::ShortCode)]);
@@ -153,9 +153,9 @@ QWidget *PartnerRecordWindow::buildPage()
             [shortCodeField](const QString &text) { shortCodeField->setText(shortCode(text)); });
 
     auto *layout = new QVBoxLayout(group);
-    layout->addWidget(m_title);
+    layout->addWidget(title);
     layout->addWidget(tabs);
-    layout->addLayout(buttonRow({m_save, m_cancel}));
+    layout->addLayout(buttonRow({saveButton, cancelButton}));
     return group;
 }
 

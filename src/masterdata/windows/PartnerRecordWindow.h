@@ -7,9 +7,6 @@
 #include <array>
 #include <optional>
 
-class QLabel;
-class QPushButton;
-
 // One customer or supplier on its kind's page: 客户添加 (N16) and 供应商添加
 // (N23) add one, the partner list's 修改记录 changes one and a double-click
 // in that list shows one.
@@ -46,7 +43,4 @@ private:
     PartnerService m_service;
     Mode m_mode;
     std::array<QWidget *, PartnerFieldCount> m_fields{};
-    QLabel *m_title = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancel = nullptr;
 };
