@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -40,4 +41,13 @@ inline void whenShown(const QString &objectName, std::function<void(QWidget *)> 
         action(modal);
     });
     poll->start();
+}
+
+// Text reaches a box the way an input method sends it (QTest::keyClicks
+// cannot type Chinese).
+inline void typeText(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
 }
