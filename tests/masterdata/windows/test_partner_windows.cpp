@@ -84,8 +84,8 @@ QStringList column(const QAbstractItemModel *model, int c)
     return texts;
 }
 
-// Runs `check` on the modal window of that name as soon as it is shown.
-void whenShown(const char *name, std::function<void(QDialog &)> check)
+// Runs `check` on the modal window of that name as soon as it is shown, then closes it.
+void inspectAndCloseNextModal(const char *name, std::function<void(QDialog &)> check)
 {
     QTimer::singleShot(0, [name, check] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -317,7 +317,7 @@ private slots:
         stored[PartnerField::ShortCode] = QStringLiteral("DW");   // as an older program derived it
         const QString code = partners.add(stored);
 
-        whenShown("TForm3", [&](QDialog &window) {
+        inspectAndCloseNextModal("TForm3", [&](QDialog &window) {
             QCOMPARE(control<QLabel>(window, page.title)->text(),
                      PartnerService::kindWord(PartnerKind(kind)) + QStringLiteral("信息修改"));
             QCOMPARE(control<QPushButton>(window, page.save)->text(), QStringLiteral("保存"));
@@ -347,7 +347,7 @@ private slots:
         const Page &page = pageOf(PartnerKind(kind));
         addPartners(PartnerKind(kind), 1);
         const QString code = PartnerService(db(), PartnerKind(kind)).all().first()[PartnerField::Code];
-        whenShown("TForm3", [&](QDialog &window) {
+        inspectAndCloseNextModal("TForm3", [&](QDialog &window) {
             QCOMPARE(control<QLabel>(window, page.title)->text(), title);
             QCOMPARE(control<QLineEdit>(window, page.code)->text(), code);
             QVERIFY(!control<QPushButton>(window, page.save)->isEnabled());
@@ -387,7 +387,7 @@ private slots:
         QFETCH(QStringList, codes);
         addPartners(PartnerKind(kind), 2);
         const QString word = PartnerService::kindWord(PartnerKind(kind));
-        whenShown("TForm4", [&](QDialog &window) {
+        inspectAndCloseNextModal("TForm4", [&](QDialog &window) {
             QCOMPARE(window.windowTitle(), QStringLiteral("客户/供应商资料管理"));
             auto *grid = control<QTableView>(window, "stgd");
             QCOMPARE(column(grid->model(), 0), codes);
@@ -536,7 +536,7 @@ private slots:
         addPartners(PartnerKind::Customer, 2);
         PartnerListWindow &window = openList(PartnerKind::Customer);
         selectRow(1);
-        whenShown("TForm3", [](QDialog &record) {
+        inspectAndCloseNextModal("TForm3", [](QDialog &record) {
             QCOMPARE(control<QLineEdit>(record, "KHBH")->text(), QStringLiteral("KH0002"));
             control<QLineEdit>(record, "KHLXR")->clear();
             typeText(control<QLineEdit>(record, "KHLXR"), QStringLiteral("赵六"));
