@@ -51,8 +51,13 @@ bool AccountSetService::ensureSystemAccountSet(const QString &adminPassword)
         Schema::upgrade(db);
         return false;
     }
-    createFromTemplate(m_settings, DataConfig::SystemAccountSet, true, adminPassword);
+    createSystemAccountSet(adminPassword);
     return true;
+}
+
+void AccountSetService::createSystemAccountSet(const QString &adminPassword)
+{
+    createFromTemplate(m_settings, DataConfig::SystemAccountSet, true, adminPassword);
 }
 
 void AccountSetService::create(const QString &code, const QString &name, const QString &adminPassword)

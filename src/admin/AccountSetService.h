@@ -33,6 +33,10 @@ public:
     // first start of a fresh installation). True when it was created.
     bool ensureSystemAccountSet(const QString &adminPassword);
 
+    // Creates maindata from the template; throws DbError when it exists
+    // already (left untouched) or cannot be made (nothing left behind).
+    void createSystemAccountSet(const QString &adminPassword);
+
     // A new account set from the template, recorded in ZTXXB. Throws
     // AccountSetError with a clear message when refused or when it fails;
     // a failed creation leaves neither a database nor a ZTXXB row behind.

@@ -18,6 +18,9 @@
 #include "masterdata/DefinitionListService.h"
 #include "masterdata/windows/DefinitionsWindow.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
+#include "masterdata/windows/PartnerListWindow.h"
+#include "masterdata/windows/PartnerRecordWindow.h"
+#include "masterdata/windows/StaffWindow.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
 
@@ -129,10 +132,33 @@ void StockDeskApp::wireMainWindow()
     m_main->setCommandHandler(QStringLiteral("M14H"),
                               [this] { DefinitionsWindow::openNumberingRules(m_main.get(), *m_db); });
     m_main->setCommandHandler(QStringLiteral("N34H"), [this] {
+        // Opened at the first showing; a command that comes sooner opens it here.
+        openPrintDatabase();
         GoodsCatalogWindow::open(m_main.get(), *m_db, *m_printDb, m_main->session());
     });
     m_main->setCommandHandler(QStringLiteral("N40H"),
                               [this] { DefinitionsWindow::openStockWarning(m_main.get(), *m_db); });
+
+    // 信息管理: staff, and the customers and suppliers.
+    m_main->setCommandHandler(QStringLiteral("N81"), [this] { StaffWindow::open(m_main.get(), *m_db); });
+    const auto addPartner = [this](PartnerKind kind) {
+        return [this, kind] { PartnerRecordWindow::openForAdding(m_main.get(), *m_db, kind); };
+    };
+    m_main->setCommandHandler(QStringLiteral("N16"), addPartner(PartnerKind::Customer));
+    m_main->setCommandHandler(QStringLiteral("N23"), addPartner(PartnerKind::Supplier));
+    const auto listPartners = [this](PartnerKind kind, PartnerListWindow::Opening opening) {
+        return [this, kind, opening] {
+            // Opened at the first showing; a command that comes sooner opens it here.
+            openPrintDatabase();
+            PartnerListWindow::open(m_main.get(), *m_db, *m_printDb, kind, opening);
+        };
+    };
+    m_main->setCommandHandler(QStringLiteral("N18"),
+                              listPartners(PartnerKind::Customer, PartnerListWindow::Opening::ListAll));
+    m_main->setCommandHandler(QStringLiteral("N24"),
+                              listPartners(PartnerKind::Supplier, PartnerListWindow::Opening::ListAll));
+    m_main->setCommandHandler(QStringLiteral("N20"),
+                              listPartners(PartnerKind::Customer, PartnerListWindow::Opening::Empty));
 }
 
 void StockDeskApp::lock()
@@ -156,6 +182,8 @@ void StockDeskApp::lock()
 
 void StockDeskApp::openPrintDatabase()
 {
+    if (m_printDb)
+        return;
     m_printDb = std::make_unique<PrintDatabase>();
     if (!m_printDb->open())
         Messages::warning(m_main.get(), QStringLiteral("错误"), m_printDb->lastError());

@@ -2,6 +2,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
+#include "support/WindowControls.h"
 
 #include "app/StockDeskApp.h"
 #include "app/windows/MainWindow.h"
@@ -22,27 +23,11 @@
 
 namespace {
 
-// Runs `action` on the next modal window with the given object name.
-void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
+// Closes the next modal window with the given object name; notes that it came.
+void closeWhenShown(const QString &objectName, bool *shown)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, objectName, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != objectName)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start();
-}
-
-// Closes the next modal window with the given object name; gives its caption.
-void closeWhenShown(const QString &objectName, QString *caption)
-{
-    whenShown(objectName, [caption](QWidget *modal) {
-        *caption = modal->windowTitle();
+    whenShown(objectName, [shown](QWidget *modal) {
+        *shown = true;
         modal->close();
     });
 }
@@ -207,6 +192,12 @@ private slots:
         QTest::newRow("password") << "M2" << "TForm9";
         QTest::newRow("permissions") << "M3" << "TForm21";
         QTest::newRow("settings") << "M5" << "TForm26";
+        QTest::newRow("staff") << "N81" << "TForm20";
+        QTest::newRow("add customer") << "N16" << "TForm3";
+        QTest::newRow("add supplier") << "N23" << "TForm3";
+        QTest::newRow("change customers") << "N18" << "TForm4";
+        QTest::newRow("delete customers") << "N20" << "TForm4";
+        QTest::newRow("change suppliers") << "N24" << "TForm4";
     }
     void commandsOpenTheirWindows()
     {
@@ -214,10 +205,10 @@ private slots:
         QFETCH(QString, window);
         StockDeskApp app(0);
         QVERIFY(startAs(app, kAdmin));
-        QString caption;
-        closeWhenShown(window, &caption);
+        bool shown = false;
+        closeWhenShown(window, &shown);
         app.mainWindow().command(command)->trigger();
-        QVERIFY2(!caption.isNull(), qPrintable(command));
+        QVERIFY2(shown, qPrintable(command));
     }
 
     void lockAndLeaveFromTheLock()

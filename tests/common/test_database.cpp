@@ -180,13 +180,9 @@ private slots:
     // password file and nowhere else.
     void postgresPasswordComesFromThePasswordFile()
     {
-        if (!TestBackend::isPostgres())
-            QSKIP("PostgreSQL only");
-        const QString roleAndPassword = qEnvironmentVariable("STOCKDESK_TEST_PG_PASSWORD_ROLE");
-        if (roleAndPassword.isEmpty())
-            QSKIP("the test cluster has no password role");
-        const QString role = roleAndPassword.section(QLatin1Char(':'), 0, 0);
-        const QString password = roleAndPassword.section(QLatin1Char(':'), 1);
+        const auto [role, password] = TestBackend::passwordRole();
+        if (role.isEmpty())
+            QSKIP("needs the PostgreSQL test cluster's password role");
         ScratchAccountSet set;
         ConnectionSettings settings = set.settings();
         settings.user = role;

@@ -1,12 +1,12 @@
 #include "reports/windows/LookupWindow.h"
 #include "support/MessageRecorder.h"
 #include "support/TestBackend.h"
+#include "support/WindowControls.h"
 #include "values/Money.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -30,14 +30,6 @@ void addSalesLine(Database &db, const QString &number, const QString &name, int 
 {
     db.exec("INSERT INTO SP_XSB (SP_XSBH, SP_NM, SP_GG, SP_XSSL) VALUES (:bh, :nm, 'A4', :sl)",
             {{":bh", number}, {":nm", name}, {":sl", quantity}});
-}
-
-// Chinese reaches a line edit the way an input method sends it.
-void type(QLineEdit *edit, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(edit, &event);
 }
 
 QStringList column(const QAbstractItemModel *model, int c)
@@ -122,7 +114,7 @@ private slots:
         QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), "供应商名称");
         QCOMPARE(grid->model()->rowCount(), 3);
 
-        type(window.findChild<QLineEdit *>("gjz"), "华");
+        typeText(window.findChild<QLineEdit *>("gjz"), "华");
         QTest::mouseClick(window.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
         QCOMPARE(column(grid->model(), 0), (QStringList{"1", "2"}));
         QCOMPARE(column(grid->model(), 1), (QStringList{"华东纸业", "华南文具"}));

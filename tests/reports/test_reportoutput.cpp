@@ -3,6 +3,7 @@
 #include "reports/windows/ReportOutput.h"
 #include "reports/windows/ReportRenderer.h"
 #include "support/MessageRecorder.h"
+#include "support/OpenedUrls.h"
 #include "support/TextGrid.h"
 
 #include <QApplication>
@@ -60,16 +61,6 @@ PrintRequest orderPrint()
                         PrintDatabase::FillMode::Replace};
 }
 }
-
-// Collects what the desktop was asked to open instead of starting a program.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestReportOutput : public QObject
 {

@@ -1,12 +1,11 @@
 #include "reports/SpreadsheetExport.h"
 #include "support/TextGrid.h"
-#include "support/Workbook.h"
+#include "support/WorkbookReader.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>

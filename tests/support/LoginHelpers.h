@@ -2,6 +2,7 @@
 
 #include "config/DataConfig.h"
 #include "db/ConnectionSettings.h"
+#include "tools/dbconfig/DataConnectionSetup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,9 +38,6 @@ inline void fillAndLogIn(QWidget *login, const Credentials &c)
 // would, and returns the settings the program then reads back.
 inline ConnectionSettings configureDataConnection(const ConnectionSettings &target)
 {
-    DataConfig::setKind(target.backend == ConnectionSettings::Backend::Postgres ? DataConfig::PostgresKind
-                                                                                 : DataConfig::SqliteKind);
-    DataConfig::setMainConnection(target.toConnectionString(DataConfig::SystemAccountSet));
-    DataConfig::setAddress(target.address);
+    DataConnectionSetup(target).save();
     return ConnectionSettings::fromDataConfig();
 }

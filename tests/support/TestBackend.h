@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 // The backend a database test runs on: CTest runs every database test twice,
 // with STOCKDESK_TEST_BACKEND=sqlite and =postgresql (the latter against the
@@ -38,6 +39,17 @@ public:
         ConnectionSettings s;
         s.address = folder;
         return s;
+    }
+
+    // The test cluster's role that must give its password, as {role, password}
+    // from STOCKDESK_TEST_PG_PASSWORD_ROLE ("role:password"); empty names off
+    // PostgreSQL or when the cluster has no such role.
+    static std::pair<QString, QString> passwordRole()
+    {
+        const QString both = qEnvironmentVariable("STOCKDESK_TEST_PG_PASSWORD_ROLE");
+        if (!isPostgres() || both.isEmpty())
+            return {};
+        return {both.section(QLatin1Char(':'), 0, 0), both.section(QLatin1Char(':'), 1)};
     }
 
     // A code no other test run uses at the same time.

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 // A window's control by its control name; a missing one ends the test run
 // at once, naming the control.
@@ -19,4 +24,30 @@ W *control(QWidget &window, const char *name)
 inline void click(QWidget &window, const char *name)
 {
     QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Runs `action` on the next modal window with the given object name, once
+// it is shown (the opener's exec() is running by then).
+inline void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start();
+}
+
+// Text reaches a box the way an input method sends it (QTest::keyClicks
+// cannot type Chinese).
+inline void typeText(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
 }

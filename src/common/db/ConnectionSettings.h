@@ -14,6 +14,9 @@ struct ConnectionSettings
     QString address = QStringLiteral("data");
     QString user;        // PostgreSQL role ("User ID" in mincon)
     QString service;     // optional libpq service name ("Service" in mincon)
+    // A password typed into the connection tool, used for its own connections
+    // only: never part of the connection string, never written to a settings file.
+    QString password;
 
     static ConnectionSettings fromDataConfig();
     // Parses "Driver=...;User ID=...;Service=...;Initial Catalog=...;Data Source=..."

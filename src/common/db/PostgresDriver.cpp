@@ -36,6 +36,8 @@ QSqlDatabase PostgresDriver::connect(const QString &connectionName, const QStrin
     db.setPort(m_settings.port());
     if (!m_settings.user.isEmpty())
         db.setUserName(m_settings.user);
+    if (!m_settings.password.isEmpty())
+        db.setPassword(m_settings.password);
     db.setDatabaseName(database);
     QString options = QStringLiteral("connect_timeout=10");
     if (!m_settings.service.isEmpty())

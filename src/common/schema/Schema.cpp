@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "db/Database.h"
+#include "schema/PartnerColumns.h"
 
 #include <QSqlRecord>
 
@@ -28,9 +29,8 @@ IndexDef index(const QStringList &columns) { return {columns, false}; }
 TableDef partnerTable(const QString &table, const QString &prefix)
 {
     QStringList names;
-    for (const char *suffix : {"ID", "NM", "JM", "LX", "LXR", "TEL", "LXDZ", "YB", "CZ", "KHYH",
-                               "YHZH", "GSWZ", "EMAIL", "SH", "BZ"})
-        names << prefix + QLatin1String(suffix);
+    for (int field = 0; field < PartnerFieldCount; ++field)
+        names << prefix + partnerSuffix(PartnerField(field));
     return {table, texts(names), {unique({prefix + QStringLiteral("ID")}), index({prefix + QStringLiteral("NM")})}};
 }
 

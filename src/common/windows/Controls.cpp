@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTableView>
 
 QPushButton *namedButton(const QString &name, const QString &caption, QWidget *parent, bool isDefault)
 {
@@ -41,6 +43,22 @@ QLineEdit *digitsOnly(QLineEdit *edit)
 QLineEdit *digitsAndPoints(QLineEdit *edit)
 {
     return acceptOnly(edit, QStringLiteral("[0-9.]*"));
+}
+
+QTableView *listView(const char *name, QAbstractItemModel *model, QWidget *parent)
+{
+    auto *view = named(new QTableView(parent), name);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    return view;
+}
+
+int cursorRow(const QTableView *view)
+{
+    return view->currentIndex().isValid() ? view->currentIndex().row() : 0;
 }
 
 void maskPassword(QLineEdit *edit, QChar mask)

@@ -7,7 +7,9 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QAbstractItemModel;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 // Small pieces the windows build their controls from.
@@ -32,6 +34,11 @@ QLineEdit *digitsOnly(QLineEdit *edit);
 // The box takes digits and points only, for typed prices; the amount itself is
 // checked when it is read.
 QLineEdit *digitsAndPoints(QLineEdit *edit);
+
+// A read-only list over the model: whole rows are chosen, one at a time.
+QTableView *listView(const char *name, QAbstractItemModel *model, QWidget *parent);
+// The row the list's cursor stands on; the first row when none was chosen yet.
+int cursorRow(const QTableView *view);
 
 // Hides what is typed behind the given character (the password boxes of the
 // system each have their own).

@@ -1,5 +1,8 @@
 #include "common/windows/LockTimer.h"
 
+#include <QShortcut>
+#include <QWidget>
+
 namespace {
 struct Handlers
 {
@@ -29,4 +32,10 @@ void LockTimer::lockNow()
 {
     if (handlers().lockNow)
         handlers().lockNow();
+}
+
+void LockTimer::watch(QWidget *window)
+{
+    restart();
+    new QShortcut(QKeySequence(Qt::Key_F2), window, &LockTimer::lockNow);
 }

@@ -1,5 +1,7 @@
 #include "common/windows/Messages.h"
 
+#include <QCoreApplication>
+
 namespace {
 Messages::Responder &responder()
 {
@@ -31,6 +33,11 @@ void Messages::warning(QWidget *parent, const QString &caption, const QString &t
 void Messages::error(QWidget *parent, const QString &caption, const QString &text)
 {
     show(parent, QMessageBox::Critical, caption, text);
+}
+
+void Messages::plain(QWidget *parent, const QString &text)
+{
+    show(parent, QMessageBox::NoIcon, QCoreApplication::applicationName(), text);
 }
 
 bool Messages::askYesNo(QWidget *parent, const QString &caption, const QString &text,

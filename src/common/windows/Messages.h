@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserError.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -29,12 +31,28 @@ public:
     static void information(QWidget *parent, const QString &caption, const QString &text);
     static void warning(QWidget *parent, const QString &caption, const QString &text);
     static void error(QWidget *parent, const QString &caption, const QString &text);
+    // A box with no icon under the program's name, for plain notices.
+    static void plain(QWidget *parent, const QString &text);
     // Yes/No question with the given icon; true when answered Yes.
     static bool askYesNo(QWidget *parent, const QString &caption, const QString &text,
                          QMessageBox::Icon icon = QMessageBox::Question);
     // OK/Cancel question; true when answered OK.
     static bool askOkCancel(QWidget *parent, const QString &caption, const QString &text,
                             QMessageBox::Icon icon = QMessageBox::Question);
+
+    // Runs the work; a refusal or failure it throws is shown in an error
+    // box. True when the work went through.
+    template<typename Work>
+    static bool attempt(QWidget *parent, Work &&work)
+    {
+        try {
+            work();
+            return true;
+        } catch (const UserError &e) {
+            error(parent, e.caption(), e.message());
+            return false;
+        }
+    }
 
     // Replaces the real boxes; an empty responder restores them.
     static void setResponder(Responder responder);

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,16 +28,6 @@ namespace {
 const QString kHint = QStringLiteral("提示");
 const QString kSheetName = QStringLiteral("商品基础信息表");
 constexpr int kColumnWidths[GoodsColumn::Count] = {84, 101, 125, 83, 59, 49, 58, 59, 75, 144, 159};
-
-// Refusals of the goods rules carry a warning; failures of the database or
-// the numbering are errors.
-void showFailure(QWidget *parent, const UserError &failure)
-{
-    if (dynamic_cast<const GoodsRefusal *>(&failure))
-        Messages::warning(parent, failure.caption(), failure.message());
-    else
-        Messages::error(parent, failure.caption(), failure.message());
-}
 
 // Shows a text the way the box's current form can: typed into a plain field,
 // or picked when it is one of the list's values.
@@ -113,9 +102,7 @@ GoodsCatalogWindow::GoodsCatalogWindow(Database &db, PrintDatabase &printDb, con
     connect(print, &QPushButton::clicked, this, &GoodsCatalogWindow::print);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Working here counts as activity; F2 locks from anywhere in the window.
-    LockTimer::restart();
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 }
 
 QGroupBox *GoodsCatalogWindow::buildEditGroup()
@@ -186,12 +173,7 @@ QGroupBox *GoodsCatalogWindow::buildGridGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("商品信息维护"));
     m_model = new StringGridModel(GoodsCatalogService::gridTitles(), this);
-    m_grid = named(new QTableView, "BG");
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    m_grid = listView("BG", m_model, group);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setSectionsMovable(true);
@@ -220,25 +202,19 @@ void GoodsCatalogWindow::load()
 
 bool GoodsCatalogWindow::reloadGrid()
 {
-    try {
-        m_model->setRows(m_service.gridRows());
+    if (Messages::attempt(this, [this] { m_model->setRows(m_service.gridRows()); }))
         return true;
-    } catch (const UserError &failure) {
-        m_model->reset();
-        showFailure(this, failure);
-        return false;
-    }
+    m_model->reset();
+    return false;
 }
 
 void GoodsCatalogWindow::showCounts(bool afterSave)
 {
-    try {
+    Messages::attempt(this, [this, afterSave] {
         const GoodsCounts counts = m_service.counts();
         m_status->showMessage(afterSave ? GoodsCatalogService::savedStatus(counts)
                                         : GoodsCatalogService::openedStatus(counts));
-    } catch (const UserError &failure) {
-        showFailure(this, failure);
-    }
+    });
 }
 
 void GoodsCatalogWindow::refillChoices()
@@ -246,15 +222,13 @@ void GoodsCatalogWindow::refillChoices()
     const std::pair<QComboBox *, DefinitionTable> lists[] = {
         {m_category, DefinitionTable::Categories}, {m_size, DefinitionTable::Sizes}, {m_unit, DefinitionTable::Units}};
     DefinitionListService definitions(m_db);
-    try {
+    Messages::attempt(this, [&] {
         for (const auto &[box, table] : lists) {
             box->clear();
             box->addItems(definitions.storedValues(table));
             clearChoice(box);
         }
-    } catch (const UserError &failure) {
-        showFailure(this, failure);
-    }
+    });
 }
 
 void GoodsCatalogWindow::clearFields()
@@ -307,11 +281,7 @@ void GoodsCatalogWindow::add()
         field->clear();
     clearChoice(m_category);
     clearChoice(m_size);
-    try {
-        m_code->setText(m_service.nextCode(AppClock::today()));
-    } catch (const UserError &failure) {
-        showFailure(this, failure);
-    }
+    Messages::attempt(this, [this] { m_code->setText(m_service.nextCode(AppClock::today())); });
     m_codeProposed = !m_code->text().isEmpty();
     refillChoices();
 }
@@ -338,8 +308,12 @@ void GoodsCatalogWindow::save()
     try {
         savedCode = m_service.save(item, m_codeProposed ? GoodsCatalogService::CodeOrigin::Proposed
                                                         : GoodsCatalogService::CodeOrigin::Existing);
+    } catch (const GoodsRefusal &refusal) {
+        // The goods rules refuse with a warning; other failures are errors.
+        Messages::warning(this, refusal.caption(), refusal.message());
+        return;
     } catch (const UserError &failure) {
-        showFailure(this, failure);
+        Messages::error(this, failure.caption(), failure.message());
         return;
     }
     QString saved = QStringLiteral("信息保存成功");
@@ -362,12 +336,8 @@ void GoodsCatalogWindow::remove()
     if (!Messages::askYesNo(this, QStringLiteral("警告"), QStringLiteral("您确定要删除该记录吗"),
                             QMessageBox::Warning))
         return;
-    try {
-        m_service.remove(code);
-    } catch (const UserError &failure) {
-        showFailure(this, failure);
+    if (!Messages::attempt(this, [this, &code] { m_service.remove(code); }))
         return;
-    }
     Messages::information(this, kHint, QStringLiteral("信息删除成功"));
     for (QLineEdit *field : {m_code, m_name, m_cost, m_retail, m_supplier, m_remark})
         field->clear();

@@ -1,11 +1,15 @@
 #include "common/windows/AppStyle.h"
+#include "tools/dbconfig/windows/ConnectionKindWindow.h"
 
 #include <QApplication>
 
-// The window of this tool is not built yet: the program starts and ends.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("数据配置工具"));
     applyAppStyle(app);
-    return 0;
+
+    ConnectionKindWindow window;
+    window.show();
+    return app.exec();
 }

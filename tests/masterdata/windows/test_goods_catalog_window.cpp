@@ -1,7 +1,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
-#include "support/Workbook.h"
+#include "support/OpenedUrls.h"
+#include "support/WorkbookReader.h"
 
 #include "ProgramFolder.h"
 #include "common/windows/LockTimer.h"
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -40,16 +40,6 @@ GoodsItem goods(const QString &code, const QString &name, const QString &categor
 }
 
 }
-
-// Collects what the desktop was asked to open instead of starting a program.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestGoodsCatalogWindow : public QObject
 {
@@ -99,15 +89,6 @@ private:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     }
 
-    // What an input method sends when a Chinese name is typed.
-    void typeChinese(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        QInputMethodEvent event;
-        event.setCommitString(text);
-        QApplication::sendEvent(field, &event);
-    }
-
     void choose(const char *name, const QString &text)
     {
         QComboBox *list = box(name);
@@ -121,7 +102,7 @@ private:
     void fillNewItem(const QString &cost, const QString &retail)
     {
         click(window(), "BitBtn1");
-        typeChinese(edit("mc"), QStringLiteral("复印纸"));
+        typeText(edit("mc"), QStringLiteral("复印纸"));
         choose("fl", QStringLiteral("纸品"));
         choose("gg", QStringLiteral("A4"));
         QTest::keyClicks(edit("dj"), cost);
@@ -303,9 +284,9 @@ private slots:
     {
         open();
         click(window(), "BitBtn1");
-        typeChinese(edit("mc"), QStringLiteral("苹果"));
+        typeText(edit("mc"), QStringLiteral("苹果"));
         QCOMPARE(edit("JM")->text(), QStringLiteral("PG"));
-        typeChinese(edit("mc"), QStringLiteral("汁"));
+        typeText(edit("mc"), QStringLiteral("汁"));
         QCOMPARE(edit("JM")->text(), QStringLiteral("PGZ"));
         for (const char *price : {"dj", "lsj"}) {
             QTest::keyClicks(edit(price), "1a2.B5-x");
@@ -318,9 +299,7 @@ private slots:
         db().exec(QStringLiteral("INSERT INTO GYS_XXB (GYS_ID, GYS_NM) VALUES ('GYS0001', '华东纸业')"));
         open();
         click(window(), "BitBtn1");
-        QTimer::singleShot(0, this, [] {
-            QWidget *lookup = QApplication::activeModalWidget();
-            QVERIFY(lookup && lookup->objectName() == QStringLiteral("TForm14"));
+        whenShown(QStringLiteral("TForm14"), [](QWidget *lookup) {
             auto *list = control<QTableView>(*lookup, "bg");
             list->setCurrentIndex(list->model()->index(0, 0));
             click(*lookup, "BitBtn2");

@@ -27,6 +27,7 @@ print(json.dumps({
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
+// The texts of one sheet row as readBack() returns it.
 inline QStringList texts(const QJsonArray &row)
 {
     QStringList list;

@@ -1,0 +1,194 @@
+#include "masterdata/PartnerService.h"
+
+#include "masterdata/DefinitionListService.h"
+#include "masterdata/TextSearch.h"
+#include "numbering/Numbering.h"
+#include "values/AppClock.h"
+
+namespace {
+
+struct KindTables
+{
+    QString table;
+    QString prefix;
+    QString numberType;
+    DefinitionTable kinds;
+};
+
+const KindTables &tablesOf(PartnerKind kind)
+{
+    static const KindTables customers{QStringLiteral("KH_XXB"), QStringLiteral("KH_"), QStringLiteral("客户编号"),
+                                      DefinitionTable::CustomerKinds};
+    static const KindTables suppliers{QStringLiteral("GYS_XXB"), QStringLiteral("GYS_"), QStringLiteral("供应商编号"),
+                                      DefinitionTable::SupplierKinds};
+    return kind == PartnerKind::Customer ? customers : suppliers;
+}
+
+const QString kIncomplete = QStringLiteral("打\"*\"号为必填项,不能为空,请核对");
+const QString kGone = QStringLiteral("该记录已不存在，可能已被其他工作站删除，请刷新表格");
+
+// The fields a partner's row is written from, the code excepted.
+constexpr PartnerField kWrittenFields[] = {
+    PartnerField::Name,     PartnerField::Kind,    PartnerField::Contact,   PartnerField::Phone,
+    PartnerField::Address,  PartnerField::Postcode, PartnerField::Fax,      PartnerField::Bank,
+    PartnerField::Account,  PartnerField::WebSite, PartnerField::Email,     PartnerField::TaxNumber,
+    PartnerField::Remark,   PartnerField::ShortCode};
+
+void requireComplete(const PartnerRecord &partner)
+{
+    for (int field = 0; field < PartnerFieldCount; ++field) {
+        if (PartnerService::isRequired(PartnerField(field)) && partner.texts[size_t(field)].trimmed().isEmpty())
+            throw UserError(kIncomplete);
+    }
+}
+
+QString param(PartnerField field)
+{
+    return QStringLiteral(":f%1").arg(int(field));
+}
+
+}
+
+PartnerService::PartnerService(Database &db, PartnerKind kind)
+    : m_db(db)
+    , m_kind(kind)
+{
+}
+
+QString PartnerService::kindWord(PartnerKind kind)
+{
+    return kind == PartnerKind::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
+}
+
+PartnerField PartnerService::searchField(SearchBy by)
+{
+    switch (by) {
+    case SearchBy::Code: return PartnerField::Code;
+    case SearchBy::ShortCode: return PartnerField::ShortCode;
+    case SearchBy::Name: return PartnerField::Name;
+    case SearchBy::Contact: return PartnerField::Contact;
+    case SearchBy::Phone: return PartnerField::Phone;
+    }
+    return PartnerField::Code;
+}
+
+bool PartnerService::isRequired(PartnerField field)
+{
+    return field == PartnerField::Code || field == PartnerField::Name || field == PartnerField::Contact
+           || field == PartnerField::Phone;
+}
+
+QString PartnerService::table() const
+{
+    return tablesOf(m_kind).table;
+}
+
+QString PartnerService::column(PartnerField field) const
+{
+    return tablesOf(m_kind).prefix + partnerSuffix(field);
+}
+
+QString PartnerService::columnList() const
+{
+    QStringList columns;
+    for (int field = 0; field < PartnerFieldCount; ++field)
+        columns << column(PartnerField(field));
+    return columns.join(QStringLiteral(", "));
+}
+
+QList<PartnerRecord> PartnerService::read(const QString &condition, const SqlParams &params)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnList(), table());
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY ") + column(PartnerField::Code);
+    return readTextRecords<PartnerRecord>(m_db, sql, params);
+}
+
+QList<PartnerRecord> PartnerService::all()
+{
+    return read();
+}
+
+QList<PartnerRecord> PartnerService::search(SearchBy by, const QString &text, bool fuzzy)
+{
+    const QString searched = column(searchField(by));
+    const TextCondition condition = fuzzy ? TextSearch::contains(searched, text) : TextSearch::equals(searched, text);
+    return read(condition.sql, condition.params);
+}
+
+PartnerRecord PartnerService::record(const QString &code)
+{
+    const QList<PartnerRecord> found =
+        read(QStringLiteral("%1 = :A").arg(column(PartnerField::Code)), {{QStringLiteral(":A"), code}});
+    if (found.isEmpty())
+        throw UserError(kGone);
+    return found.first();
+}
+
+NumberSeries PartnerService::series() const
+{
+    const KindTables &t = tablesOf(m_kind);
+    return NumberSeries::masterData(column(PartnerField::Code), t.table, t.numberType);
+}
+
+QString PartnerService::proposeCode()
+{
+    return Numbering(m_db).next(series(), AppClock::today());
+}
+
+SqlParams PartnerService::fieldParams(const PartnerRecord &partner) const
+{
+    SqlParams params{{QStringLiteral(":code"), partner[PartnerField::Code]}};
+    for (PartnerField field : kWrittenFields)
+        params.insert(param(field), storedText(partner[field]));
+    return params;
+}
+
+QString PartnerService::add(PartnerRecord partner)
+{
+    requireComplete(partner);
+    Transaction transaction(m_db);
+    partner[PartnerField::Code] = Numbering(m_db).claim(series(), partner[PartnerField::Code]);
+    QStringList columns{column(PartnerField::Code)};
+    QStringList values{QStringLiteral(":code")};
+    for (PartnerField field : kWrittenFields) {
+        columns << column(field);
+        values << param(field);
+    }
+    m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table(), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+              fieldParams(partner));
+    transaction.commit();
+    return partner[PartnerField::Code];
+}
+
+void PartnerService::change(const PartnerRecord &partner)
+{
+    requireComplete(partner);
+    QStringList assignments;
+    for (PartnerField field : kWrittenFields)
+        assignments << QStringLiteral("%1 = %2").arg(column(field), param(field));
+    const int changed = m_db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :code")
+                                              .arg(table(), assignments.join(QStringLiteral(", ")),
+                                                   column(PartnerField::Code)),
+                                          fieldParams(partner));
+    if (changed == 0)
+        throw UserError(kGone);
+}
+
+void PartnerService::remove(const QString &code)
+{
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :a").arg(table(), column(PartnerField::Code)),
+              {{QStringLiteral(":a"), code}});
+}
+
+QStringList PartnerService::kinds()
+{
+    return DefinitionListService(m_db).values(tablesOf(m_kind).kinds);
+}
+
+QStringList PartnerService::banks()
+{
+    return DefinitionListService(m_db).values(DefinitionTable::Banks);
+}
