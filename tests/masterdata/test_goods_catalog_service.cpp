@@ -1,8 +1,10 @@
 #include "support/TestBackend.h"
 
 #include "masterdata/DefinitionListService.h"
+#include "masterdata/DemoGoods.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "numbering/Numbering.h"
+#include "values/Money.h"
 
 #include <QTest>
 
@@ -150,6 +152,31 @@ private slots:
     {
         db().exec(QStringLiteral("DELETE FROM BH_ZDY WHERE 编码类型 = '商品编号'"));
         QVERIFY_THROWS_EXCEPTION(NumberingError, service().nextCode(kToday));
+    }
+
+    // Generated goods follow the catalogue's own rules, so the window and the
+    // numbering carry on from them.
+    void demoGoodsFollowTheRules()
+    {
+        service().save(item(QStringLiteral("SP0001")), GoodsCatalogService::CodeOrigin::Proposed);
+        QCOMPARE(DemoGoods::add(db(), 30), 30);
+        const QList<QStringList> rows = service().gridRows();
+        QCOMPARE(rows.size(), 31);
+        QCOMPARE(rows.last().at(GoodsColumn::Code), QStringLiteral("SP0031"));
+        for (const QStringList &row : rows.mid(1)) {
+            QCOMPARE(row.at(GoodsColumn::ShortCode).size(), row.at(GoodsColumn::Name).size());
+            QVERIFY(*Money::parse(row.at(GoodsColumn::Cost)) <= *Money::parse(row.at(GoodsColumn::Retail)));
+            const QString barcode = row.at(GoodsColumn::Barcode);
+            QCOMPARE(barcode.size(), 13);
+            int sum = 0;
+            for (int i = 0; i < 13; ++i)
+                sum += barcode.at(i).digitValue() * (i % 2 ? 3 : 1);
+            QVERIFY2(sum % 10 == 0, qPrintable(barcode));
+        }
+        QCOMPARE(service().nextCode(kToday), QStringLiteral("SP0032"));
+        // Their codes are taken: a proposal of one of them moves on.
+        QCOMPARE(service().save(item(QStringLiteral("SP0010")), GoodsCatalogService::CodeOrigin::Proposed),
+                 QStringLiteral("SP0032"));
     }
 
     // The drop-downs offer a list as it was typed in, not sorted.

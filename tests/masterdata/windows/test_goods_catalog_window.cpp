@@ -193,6 +193,23 @@ private slots:
         }
     }
 
+    // Another workstation saved the code this one proposed: the item moves on
+    // to the next code, and the operator is told which.
+    void proposedCodeTakenMeanwhile()
+    {
+        open();
+        fillNewItem(QStringLiteral("10"), QStringLiteral("12"));
+        QCOMPARE(edit("bh")->text(), QStringLiteral("SP0001"));
+        auto other = m_set->connectAgain();
+        GoodsCatalogService(*other).save(goods("SP0001", "订书机", "文具"), GoodsCatalogService::CodeOrigin::Proposed);
+        click(window(), "bc");
+        QCOMPARE(m_messages->texts(),
+                 QStringList{kSaved + QStringLiteral("\n商品编号 SP0001 已被其他工作站使用，本商品的编号为 SP0002")});
+        QCOMPARE(grid()->rowCount(), 2);
+        QCOMPARE(gridRow(0).at(2), QStringLiteral("订书机"));
+        QCOMPARE(gridRow(1).mid(0, 3), (QStringList{"SP0002", "", "复印纸"}));
+    }
+
     void changedItemIsUpdatedNotDuplicated()
     {
         store({goods("SP0001", "复印纸", "纸品"), goods("SP0002", "订书机", "文具")});
