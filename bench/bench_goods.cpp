@@ -1,6 +1,7 @@
 // The goods catalogue with many goods: (a) opening the window (construct,
-// load, first paint) and (b) saving one item into it (save, reload, status
-// line), each the median of several runs, beside the raw SQL that reads the
+// load, first paint) and (b) adding one item to it (添加 proposes the code
+// and fills the lists, 保存 stores it, reloads the grid and the status
+// line, repaint), each the median of several runs, beside the raw SQL that reads the
 // same rows. Goal: under 1 s each. Run offscreen, on SQLite or on the
 // PostgreSQL server that STOCKDESK_TEST_PG names (scripts/test-services.sh):
 //
@@ -136,7 +137,7 @@ int main(int argc, char *argv[])
     std::printf("backend: %s, %lld goods, median of %d runs\n", postgres ? "PostgreSQL" : "SQLite", goods, runs);
     std::printf("(a) open window (construct + load + first paint): %.0f ms; raw SQL read of the rows: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
                 open, rawRead, open / rawRead);
-    std::printf("(b) save one item (save + reload + paint): %.0f ms; raw SQL insert + read: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
+    std::printf("(b) add one item (添加 + 保存 + reload + paint): %.0f ms; raw SQL insert + read: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
                 save, rawSave, save / rawSave);
     Messages::setResponder({});
     database.reset();   // the storage is dropped after the last connection closes
