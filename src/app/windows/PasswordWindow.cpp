@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,8 +33,7 @@ PasswordWindow::PasswordWindow(Database &db, const Session &session, QWidget *pa
 {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("密码修改"));
-    LockTimer::restart();
-    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 
     QString sex;
     try {

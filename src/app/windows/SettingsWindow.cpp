@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,8 +59,7 @@ SettingsWindow::SettingsWindow(const StartupSettings &startup, const Session &se
 {
     setObjectName(QStringLiteral("TForm26"));
     setWindowTitle(QStringLiteral("软件设置"));
-    LockTimer::restart();
-    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 
     // Automatic backup is not offered; its settings are only shown.
     m_backup->setEnabled(false);

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,7 +40,7 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
                                    QStringLiteral("性别"), QStringLiteral("证件名称"), QStringLiteral("证件号"),
                                    QStringLiteral("联系电话")},
                                   this))
-    , m_grid(new QTableView(this))
+    , m_grid(listView("DBGrid1", m_model, this))
     , m_detail(new QGroupBox(QStringLiteral("详细信息"), this))
     , m_id(new QLineEdit(m_detail))
     , m_name(new QLineEdit(m_detail))
@@ -58,16 +57,9 @@ UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("Tform7"));
     setWindowTitle(QStringLiteral("用户管理"));
-    LockTimer::restart();
-    new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 
     auto *list = new QGroupBox(QStringLiteral("用户列表"), this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setDefaultSectionSize(72);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     (new QVBoxLayout(list))->addWidget(m_grid);

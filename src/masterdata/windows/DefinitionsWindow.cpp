@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -139,8 +138,7 @@ DefinitionsWindow::DefinitionsWindow(Database &db, Mode mode, QWidget *parent)
 
     // Working here counts as activity; F2 locks from anywhere in the window,
     // before the grid could take it as its edit key.
-    LockTimer::restart();
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &LockTimer::lockNow);
+    LockTimer::watch(this);
 }
 
 DefinitionsWindow::~DefinitionsWindow() = default;

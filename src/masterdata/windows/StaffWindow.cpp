@@ -168,9 +168,19 @@ void StaffWindow::startChanging()
 
 void StaffWindow::save()
 {
+    // Whatever happens, the grid shows the whole table afterwards; it is read
+    // once, after the save, so it holds the saved row.
+    if (!field(StaffField::Name)->text().isEmpty() && store()) {
+        Messages::information(this, QStringLiteral("提示"), QStringLiteral("信息已保存"));
+        clearTyped();
+        setTyping(false, false);
+        setButtons(true, false);
+    }
     reload();
-    if (field(StaffField::Name)->text().isEmpty())
-        return;
+}
+
+bool StaffWindow::store()
+{
     StaffRecord member;
     for (int i = 0; i < StaffRecord::FieldCount; ++i)
         member.texts[size_t(i)] = m_fields[size_t(i)]->text();
@@ -180,14 +190,9 @@ void StaffWindow::save()
         else
             m_service.save(member);
     });
-    if (!saved)
-        return;
-    m_adding = false;
-    Messages::information(this, QStringLiteral("提示"), QStringLiteral("信息已保存"));
-    clearTyped();
-    setTyping(false, false);
-    setButtons(true, false);
-    reload();
+    if (saved)
+        m_adding = false;
+    return saved;
 }
 
 void StaffWindow::removeCurrent()

@@ -31,6 +31,8 @@ private:
     void startAdding();
     void startChanging();
     void save();
+    // Writes the fields; false after a message when refused.
+    bool store();
     void removeCurrent();
     void search();
     void rowDoubleClicked(const QModelIndex &index);

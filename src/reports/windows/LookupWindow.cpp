@@ -1,6 +1,7 @@
 #include "reports/windows/LookupWindow.h"
 
 #include "common/grid/StringGridModel.h"
+#include "common/windows/Controls.h"
 #include "common/windows/Messages.h"
 #include "UserError.h"
 
@@ -36,8 +37,8 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     , m_keyword(new QLineEdit(m_group))
     , m_search(new QPushButton(QStringLiteral("查询"), m_group))
     , m_pick(new QPushButton(QStringLiteral("选择"), m_group))
-    , m_grid(new QTableView(m_group))
     , m_model(new StringGridModel(this))
+    , m_grid(listView("bg", m_model, m_group))
 {
     setObjectName(QStringLiteral("TForm14"));
     setWindowTitle(QStringLiteral("综合查询"));
@@ -45,17 +46,11 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     m_keyword->setObjectName(QStringLiteral("gjz"));
     m_search->setObjectName(QStringLiteral("BitBtn1"));
     m_pick->setObjectName(QStringLiteral("BitBtn2"));
-    m_grid->setObjectName(QStringLiteral("bg"));
 
     QStringList titles = m_mode.titles;
     if (m_mode.numbered)
         titles.prepend(QStringLiteral("序号"));
     m_model->setTitles(titles);
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
     for (int c = 0; c < m_mode.widths.size(); ++c)
         m_grid->setColumnWidth(c, m_mode.widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(true);

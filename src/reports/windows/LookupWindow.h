@@ -46,6 +46,6 @@ private:
     QLineEdit *m_keyword;
     QPushButton *m_search;
     QPushButton *m_pick;
-    QTableView *m_grid;
     StringGridModel *m_model;
+    QTableView *m_grid;
 };
