@@ -13,6 +13,7 @@
 #include "app/windows/UserManagementWindow.h"
 #include "common/windows/Messages.h"
 #include "config/DataConfig.h"
+#include "documents/windows/DocumentCommands.h"
 #include "db/Database.h"
 #include "feedback/windows/FeedbackWindow.h"
 #include "masterdata/DefinitionListService.h"
@@ -159,6 +160,14 @@ void StockDeskApp::wireMainWindow()
                               listPartners(PartnerKind::Supplier, PartnerListWindow::Opening::ListAll));
     m_main->setCommandHandler(QStringLiteral("N20"),
                               listPartners(PartnerKind::Customer, PartnerListWindow::Opening::Empty));
+
+    wireDocumentCommands(*this);
+}
+
+PrintDatabase &StockDeskApp::printDatabase()
+{
+    openPrintDatabase();
+    return *m_printDb;
 }
 
 void StockDeskApp::lock()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LoginService.h"
+#include "app/Workspace.h"
 #include "config/AppConfig.h"
 #include "db/ConnectionSettings.h"
 
@@ -15,7 +16,7 @@ class PrintDatabase;
 // The running program: start-up (first-start database, splash, login), the
 // one shared connection to the current account set, and the flows of the main
 // window that need the database: exit, log in again, online update.
-class StockDeskApp : public QObject
+class StockDeskApp : public QObject, public Workspace
 {
     Q_OBJECT
 
@@ -28,11 +29,10 @@ public:
     // should end instead (no connection, or "退出" in the login).
     bool start();
 
-    MainWindow &mainWindow() { return *m_main; }
-    // The connection to the account set of the running login.
-    Database &database() { return *m_db; }
-    // This workstation's scratch print database, open from the first showing on.
-    PrintDatabase &printDatabase() { return *m_printDb; }
+    MainWindow &mainWindow() override { return *m_main; }
+    Database &database() override { return *m_db; }
+    // Opened at the main window's first showing; a command that comes sooner opens it.
+    PrintDatabase &printDatabase() override;
 
 private:
     // Shows the login window; true when an operator logged in.

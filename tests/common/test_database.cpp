@@ -6,8 +6,11 @@
 #include "security/PasswordHash.h"
 #include "values/Money.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <algorithm>
 
 class TestDatabase : public QObject
 {
@@ -166,6 +169,37 @@ private slots:
                  QStringLiteral("XS1"));
         db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH) VALUES ('XT2')"));
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH) VALUES ('XT2')")));
+    }
+
+    // Account sets from before line keys: the lines already stored get one
+    // each, in their stored order, and keep every value and index.
+    void upgradeGivesStoredLinesARowKey()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        db.exec(QStringLiteral("DROP TABLE SP_DDB"));
+        db.exec(QStringLiteral("CREATE TABLE SP_DDB (PS_DDH TEXT, SP_TM TEXT, ZJE NUMERIC(18,2))"));
+        for (const char *tm : {"B", "A", "B"})
+            db.exec(QStringLiteral("INSERT INTO SP_DDB (PS_DDH, SP_TM, ZJE) VALUES ('CD1', :tm, -1.25)"),
+                    {{QStringLiteral(":tm"), QString::fromLatin1(tm)}});
+        db.exec(QStringLiteral("UPDATE XT_BB SET BBH = 1"));
+
+        Schema::upgrade(db);
+
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT ID, SP_TM, ZJE FROM SP_DDB ORDER BY ID"));
+        QStringList order;
+        QSet<qint64> keys;
+        while (rows.next()) {
+            keys.insert(rows.value(0).toLongLong());
+            order << rows.value(1).toString();
+            QCOMPARE(moneyFromSql(rows.value(2)), Money::fromFen(-125));
+        }
+        QCOMPARE(order, QStringList({"B", "A", "B"}));
+        QCOMPARE(keys.size(), 3);
+        db.exec(QStringLiteral("INSERT INTO SP_DDB (PS_DDH, SP_TM) VALUES ('CD2', 'C')"));
+        QVERIFY(db.scalar(QStringLiteral("SELECT ID FROM SP_DDB WHERE PS_DDH = 'CD2'")).toLongLong()
+                > *std::max_element(keys.begin(), keys.end()));
+        QVERIFY(db.record(QStringLiteral("SP_DDB")).indexOf(QStringLiteral("LX")) >= 0);
     }
 
     void serverTimeIsNow()

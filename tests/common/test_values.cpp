@@ -1,5 +1,6 @@
 #include "pinyin/ShortCode.h"
 #include "values/AppClock.h"
+#include "values/AsciiForms.h"
 #include "values/DateText.h"
 #include "values/Money.h"
 
@@ -10,6 +11,28 @@ class TestValues : public QObject
     Q_OBJECT
 
 private slots:
+    void asciiForms_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ascii");
+        QTest::newRow("full-width digits") << "６９０１２３４５６７８９０" << "6901234567890";
+        QTest::newRow("point") << "５．５" << "5.5";
+        QTest::newRow("minus and comma") << "－１，２３４" << "-1,234";
+        QTest::newRow("letters") << "ＧＹＳ０００１ａｂｃ" << "GYS0001abc";
+        QTest::newRow("ideographic space") << "１\u3000２" << "1 2";
+        QTest::newRow("range ends") << "！～" << "!~";
+        QTest::newRow("mixed") << "AB１2．5" << "AB12.5";
+        QTest::newRow("hanzi kept") << "苹果６号" << "苹果6号";
+        QTest::newRow("ascii untouched") << "YH0001 -1.5" << "YH0001 -1.5";
+        QTest::newRow("empty") << "" << "";
+    }
+    void asciiForms()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, ascii);
+        QCOMPARE(toAsciiForms(typed), ascii);
+    }
+
     void parseMoney_data()
     {
         QTest::addColumn<QString>("text");

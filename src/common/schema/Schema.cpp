@@ -22,6 +22,10 @@ QList<ColumnDef> texts(const QStringList &names)
     return list;
 }
 
+// The key that names exactly one line of a line table, so a correction or a
+// delete touches that line and no other with the same number and goods.
+ColumnDef rowKey() { return {QStringLiteral("ID"), T::Identity}; }
+
 IndexDef unique(const QStringList &columns) { return {columns, true}; }
 IndexDef index(const QStringList &columns) { return {columns, false}; }
 
@@ -53,7 +57,7 @@ TableDef registerTable(const QString &table, const QString &number, const QStrin
     cols << texts(kGoodsFields);
     cols << money(QStringLiteral("SP_GJDJ")) << money(QStringLiteral("SP_LSJ")) << quantity(qty) << money(amount)
          << text(partner) << date(QStringLiteral("RQ")) << date(QStringLiteral("RDRQ")) << text(QStringLiteral("JBR"))
-         << text(QStringLiteral("CZY")) << text(QStringLiteral("BZ")) << text(QStringLiteral("ZT"));
+         << text(QStringLiteral("CZY")) << text(QStringLiteral("BZ")) << text(QStringLiteral("ZT")) << rowKey();
     return {table, cols, {index({number}), index({QStringLiteral("SP_TM")}), index({QStringLiteral("RQ")})}};
 }
 
@@ -69,6 +73,7 @@ TableDef returnTable(const QString &table, const QString &source, const QString 
          << text(QStringLiteral("ZT")) << text(QStringLiteral("CZY")) << text(QStringLiteral("DJZT"));
     if (withSalesDate)
         cols << date(QStringLiteral("SP_XSRQ"));
+    cols << rowKey();
     return {table, cols,
             {unique({QStringLiteral("TH_BH")}), index({source}), index({QStringLiteral("RQ")}),
              index({QStringLiteral("DJZT")})}};
@@ -146,7 +151,7 @@ QList<TableDef> buildTables()
                      QStringLiteral("BZ"), QStringLiteral("SP_TM"), QStringLiteral("SP_BH"), QStringLiteral("SP_JM"),
                      QStringLiteral("SP_DL"), QStringLiteral("SP_GG"), QStringLiteral("SP_DW"), QStringLiteral("SP_MC")});
     orders << money(QStringLiteral("SP_GJDJ")) << money(QStringLiteral("SP_LSJ")) << quantity(QStringLiteral("SP_SL"))
-           << money(QStringLiteral("ZJE"));
+           << money(QStringLiteral("ZJE")) << rowKey();
     t << TableDef{QStringLiteral("SP_DDB"), orders,
                   {index({QStringLiteral("PS_DDH")}), index({QStringLiteral("LX"), QStringLiteral("DDZT")}),
                    index({QStringLiteral("DDRQ")})}};
@@ -168,21 +173,21 @@ QList<TableDef> buildTables()
                            QStringLiteral("SP_JM"), QStringLiteral("SP_DL"), QStringLiteral("SP_GG"),
                            QStringLiteral("SP_DW")});
     distribution << money(QStringLiteral("SP_LSJ")) << quantity(QStringLiteral("SP_SL")) << money(QStringLiteral("ZJE"))
-                 << text(QStringLiteral("CZY"));
+                 << text(QStringLiteral("CZY")) << rowKey();
     t << TableDef{QStringLiteral("SP_PSB"), distribution,
                   {index({QStringLiteral("PS_DDH")}), index({QStringLiteral("DDZT")}), index({QStringLiteral("DDRQ")})}};
 
     t << TableDef{QStringLiteral("zdyps"),
                   {text(QStringLiteral("tm")), quantity(QStringLiteral("sl")), money(QStringLiteral("je")),
                    date(QStringLiteral("rq")), text(QStringLiteral("zt")), text(QStringLiteral("bz")),
-                   text(QStringLiteral("jbr")), date(QStringLiteral("psrq"))},
+                   text(QStringLiteral("jbr")), date(QStringLiteral("psrq")), rowKey()},
                   {unique({QStringLiteral("tm")}), index({QStringLiteral("zt")})}};
 
     t << TableDef{QStringLiteral("CZ_SZB"),
                   {text(QStringLiteral("编号")), text(QStringLiteral("收付款项目")), money(QStringLiteral("金额")),
                    text(QStringLiteral("收付款方式")), text(QStringLiteral("收付单位")), text(QStringLiteral("经手人")),
                    text(QStringLiteral("类型")), text(QStringLiteral("操作员")), date(QStringLiteral("收付款日期")),
-                   date(QStringLiteral("录单日期")), text(QStringLiteral("说明")), text(QStringLiteral("ZT"))},
+                   date(QStringLiteral("录单日期")), text(QStringLiteral("说明")), text(QStringLiteral("ZT")), rowKey()},
                   {unique({QStringLiteral("类型"), QStringLiteral("编号")}), index({QStringLiteral("收付款日期")})}};
     return t;
 }
@@ -200,16 +205,41 @@ void createTable(Database &db, const TableDef &table)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table.name, columns.join(QStringLiteral(", "))));
 }
 
+// SQLite cannot add a key column to a table that holds rows, so the table is
+// built again under its own name with the rows copied across, keeping their order.
+void rebuildWithIdentity(Database &db, const TableDef &table, const QStringList &kept)
+{
+    const QString scratch = table.name + QStringLiteral("_rebuild");
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+    QStringList columns;
+    for (const ColumnDef &c : table.columns)
+        columns << c.name + QLatin1Char(' ') + db.driver().columnType(c.type);
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(scratch, columns.join(QStringLiteral(", "))));
+    const QString list = kept.join(QStringLiteral(", "));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(scratch, list, table.name));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(table.name));
+    db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(scratch, table.name));
+}
+
 void addMissingColumns(Database &db, const TableDef &table)
 {
     const QSqlRecord existing = db.record(table.name);
+    QStringList kept;
+    bool identityMissing = false;
     for (const ColumnDef &c : table.columns) {
-        // Identity columns cannot be added to a filled table on every backend;
-        // tables that lack one are created with it.
-        if (existing.indexOf(c.name) < 0 && c.type != ColumnType::Identity)
+        if (existing.indexOf(c.name) >= 0) {
+            kept << c.name;
+        } else if (c.type == ColumnType::Identity
+                   && db.driver().backend() == ConnectionSettings::Backend::Sqlite) {
+            identityMissing = true;
+        } else {
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(table.name, c.name, db.driver().columnType(c.type)));
+            kept << c.name;
+        }
     }
+    if (identityMissing)
+        rebuildWithIdentity(db, table, kept);
 }
 
 void createIndexes(Database &db, const TableDef &table)

@@ -42,7 +42,7 @@ struct TableDef
 // lookups stay case-insensitive on both backends.
 namespace Schema {
 
-inline constexpr int CurrentVersion = 1;
+inline constexpr int CurrentVersion = 2;
 
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);

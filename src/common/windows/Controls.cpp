@@ -1,12 +1,16 @@
 #include "common/windows/Controls.h"
 
+#include "values/AsciiForms.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStatusBar>
 #include <QTableView>
 
 QPushButton *namedButton(const QString &name, const QString &caption, QWidget *parent, bool isDefault)
@@ -28,11 +32,36 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
 }
 
 namespace {
+
+// A line edit keeps the text its validator hands back, so turning the
+// full-width forms into ASCII here covers typing, input-method commits and
+// pasting alike, before any pattern sees the text.
+class AsciiFormsValidator : public QRegularExpressionValidator
+{
+public:
+    AsciiFormsValidator(const QString &pattern, QObject *parent)
+        : QRegularExpressionValidator(QRegularExpression(pattern), parent)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        input = toAsciiForms(input);
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
 QLineEdit *acceptOnly(QLineEdit *edit, const QString &pattern)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    edit->setValidator(new AsciiFormsValidator(pattern, edit));
     return edit;
 }
+
+}
+
+QLineEdit *asciiOnly(QLineEdit *edit)
+{
+    return acceptOnly(edit, QStringLiteral(".*"));
 }
 
 QLineEdit *digitsOnly(QLineEdit *edit)
@@ -71,4 +100,18 @@ void maskPassword(QLineEdit *edit, QChar mask)
     edit->ensurePolished();
     QEvent styleChanged(QEvent::StyleChange);
     QCoreApplication::sendEvent(edit, &styleChanged);
+}
+
+QList<QLabel *> statusPanels(QStatusBar *bar, int count)
+{
+    bar->setSizeGripEnabled(false);
+    QList<QLabel *> panels;
+    for (int i = 0; i < count; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("panel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        bar->addWidget(panel, 1);
+        panels << panel;
+    }
+    return panels;
 }

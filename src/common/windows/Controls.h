@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
 
 class QHBoxLayout;
+class QLabel;
+class QStatusBar;
 class QLineEdit;
 class QAbstractItemModel;
 class QPushButton;
@@ -29,10 +32,15 @@ QPushButton *namedButton(const QString &name, const QString &caption, QWidget *p
 // The buttons side by side at the right end of one row.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
+// The box reads full-width digits, letters and signs as ASCII as they are
+// typed, committed by an input method or pasted: for numbers, codes, barcodes,
+// phones and dates. Name and remark boxes are left as typed.
+QLineEdit *asciiOnly(QLineEdit *edit);
 // The box takes digits only (typing, pasting); backspace still works.
+// Full-width digits count as digits.
 QLineEdit *digitsOnly(QLineEdit *edit);
 // The box takes digits and points only, for typed prices; the amount itself is
-// checked when it is read.
+// checked when it is read. Full-width digits and points count.
 QLineEdit *digitsAndPoints(QLineEdit *edit);
 
 // A read-only list over the model: whole rows are chosen, one at a time.
@@ -43,3 +51,6 @@ int cursorRow(const QTableView *view);
 // Hides what is typed behind the given character (the password boxes of the
 // system each have their own).
 void maskPassword(QLineEdit *edit, QChar mask);
+
+// Framed text panels side by side in the status bar, named panel0, panel1 ...
+QList<QLabel *> statusPanels(QStatusBar *bar, int count);

@@ -1,0 +1,54 @@
+#include "documents/DocumentDraft.h"
+
+bool DocumentDraft::containsBarcode(const QString &barcode) const
+{
+    for (const DocumentLine &line : m_lines)
+        if (line.barcode == barcode)
+            return true;
+    return false;
+}
+
+bool DocumentDraft::add(const DocumentLine &line)
+{
+    if (containsBarcode(line.barcode))
+        return false;
+    m_lines << line;
+    return true;
+}
+
+DocumentDraft::QuantityResult DocumentDraft::setQuantity(int row, qint64 quantity)
+{
+    if (row < 0 || row >= m_lines.size())
+        return QuantityResult::NoLine;
+    DocumentLine &line = m_lines[row];
+    if (line.stockLimit && quantity > *line.stockLimit)
+        return QuantityResult::AboveStock;
+    line.quantity = quantity;
+    line.awaitingQuantity = false;
+    return QuantityResult::Set;
+}
+
+void DocumentDraft::remove(int row)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_lines.removeAt(row);
+}
+
+QList<QStringList> DocumentDraft::gridRows(bool withStatusColumn) const
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const DocumentLine &line = m_lines.at(i);
+        QStringList cells{QString::number(i + 1), line.barcode, line.code, line.name, line.shortCode, line.category,
+                          line.size, line.unit, line.unitPrice.toPlainText()};
+        if (line.awaitingQuantity)
+            cells << QString() << QString();
+        else
+            cells << QString::number(line.quantity) << line.amount().toCurrencyText();
+        if (withStatusColumn)
+            cells << QStringLiteral("未审核");
+        cells << line.otherPrice.toPlainText();
+        rows << cells;
+    }
+    return rows;
+}

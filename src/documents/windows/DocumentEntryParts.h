@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/session/Session.h"
+#include "documents/DocumentService.h"
+
+#include <QDate>
+#include <QHash>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QWidget;
+
+// Controls the order and the receipt/delivery windows build alike.
+
+// The big title that names the window's mode.
+QLabel *titleLabel(const char *name, const QString &text);
+// A drop-down the operator may also type into.
+QComboBox *editableList(const char *name);
+void fillList(QComboBox *box, const QStringList &values);
+QDateEdit *dateField(const char *name, const QDate &date);
+// A whole-number quantity: digits only, as many as a line can hold.
+QLineEdit *quantityField(const char *name);
+// A field with its "..." picker right beside it.
+QHBoxLayout *withButton(QWidget *field, QWidget *button);
+// The line grid: whole rows chosen, a fresh StringGridModel with the titles.
+QTableView *lineGrid(const char *name, const QStringList &titles, QWidget *parent);
+
+// Saves through the service: a refusal is shown and false returned (the
+// window keeps its lines); success names the number the document got.
+bool saveDocument(QWidget *window, DocumentService &service, DocumentKind kind, const DocumentHeader &header,
+                  const QList<DocumentLine> &lines);
+
+// The parameters of the order and document reports: operator, person, the
+// kind as title, partner and number, each with its caption.
+QHash<QString, QString> printParameters(const Session &session, DocumentKind kind, const QString &person,
+                                        const QString &partner, const QString &numberCaption,
+                                        const QString &number);
