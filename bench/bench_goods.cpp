@@ -7,6 +7,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs] [sqlite|postgresql]
 
+#include "BenchSupport.h"
+
 #include "common/session/Session.h"
 #include "common/windows/Messages.h"
 #include "db/Database.h"
@@ -29,19 +31,6 @@
 #include <memory>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        ms << clock.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // What any reader of the catalogue must pay at least: the rows off the database.
 void readAllRaw(Database &db)
@@ -86,21 +75,12 @@ int main(int argc, char *argv[])
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     const bool postgres = argc > 3 && QLatin1String(argv[3]) == QLatin1String("postgresql");
-    QTemporaryDir folder;
-    ConnectionSettings settings;
-    if (postgres)
-        settings = ConnectionSettings::parse(qEnvironmentVariable("STOCKDESK_TEST_PG"));
-    else
-        settings.address = folder.path();
-    const QString code = QStringLiteral("bench_goods_%1").arg(QCoreApplication::applicationPid());
-    SqlDriver::create(settings)->createStorage(code);
-    auto dropStorage = qScopeGuard([&] { SqlDriver::create(settings)->dropStorage(code); });
-    auto database = std::make_unique<Database>(settings, code);
-    Database &db = *database;
-    AccountSetTemplate::apply(db, false, QStringLiteral("1"));
+    BenchAccountSet set("bench_goods", postgres);
+    Database &db = set.db();
+    const QString code = set.code();
     db.exec(QStringLiteral("INSERT INTO DY_SPFL (商品分类定义) VALUES ('纸品')"));
     db.exec(QStringLiteral("INSERT INTO DY_SPGG (商品规格定义) VALUES ('A4')"));
-    PrintDatabase printDb(folder.filePath(QStringLiteral("pttmp.db")));
+    PrintDatabase printDb(set.scratchFile(QStringLiteral("pttmp.db")));
     const Session session{QStringLiteral("YH0001"), Session::AdminRole, QStringLiteral("张三"), QStringLiteral("测试"), code};
     Messages::setResponder([](const Messages::Box &) { return QMessageBox::Ok; });
 
@@ -140,6 +120,5 @@ int main(int argc, char *argv[])
     std::printf("(b) add one item (添加 + 保存 + reload + paint): %.0f ms; raw SQL insert + read: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
                 save, rawSave, save / rawSave);
     Messages::setResponder({});
-    database.reset();   // the storage is dropped after the last connection closes
     return 0;
 }

@@ -198,6 +198,10 @@ private slots:
         QTest::newRow("change customers") << "N18" << "TForm4";
         QTest::newRow("delete customers") << "N20" << "TForm4";
         QTest::newRow("change suppliers") << "N24" << "TForm4";
+        QTest::newRow("purchase order") << "M14" << "TForm33";
+        QTest::newRow("sales order") << "M24" << "TForm33";
+        QTest::newRow("purchase receipt") << "m15" << "TForm34";
+        QTest::newRow("sales delivery") << "M25" << "TForm34";
     }
     void commandsOpenTheirWindows()
     {
@@ -234,7 +238,11 @@ private slots:
     {
         StockDeskApp app(0);
         QVERIFY(startAs(app, kAdmin));
-        whenShown(QStringLiteral("Tform7"), [](QWidget *users) { QTest::keyClick(users, Qt::Key_F2); });
+        whenShown(QStringLiteral("Tform7"), [](QWidget *users) {
+            // F2 is a window shortcut: it answers only once the window is the active one.
+            QVERIFY(QTest::qWaitForWindowActive(users));
+            QTest::keyClick(users, Qt::Key_F2);
+        });
         whenShown(QStringLiteral("TForm27"), [](QWidget *lock) {
             QTest::mouseClick(lock->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
         });

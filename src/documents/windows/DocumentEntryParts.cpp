@@ -58,6 +58,15 @@ QLineEdit *quantityField(const char *name)
     return field;
 }
 
+QHBoxLayout *toolRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    row->addStretch();
+    return row;
+}
+
 QHBoxLayout *withButton(QWidget *field, QWidget *button)
 {
     auto *row = new QHBoxLayout;

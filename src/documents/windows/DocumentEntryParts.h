@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
@@ -25,6 +27,8 @@ void fillList(QComboBox *box, const QStringList &values);
 QDateEdit *dateField(const char *name, const QDate &date);
 // A whole-number quantity: digits only, as many as a line can hold.
 QLineEdit *quantityField(const char *name);
+// The tool bar's buttons, left to right.
+QHBoxLayout *toolRow(std::initializer_list<QWidget *> buttons);
 // A field with its "..." picker right beside it.
 QHBoxLayout *withButton(QWidget *field, QWidget *button);
 // The line grid: whole rows chosen, a fresh StringGridModel with the titles.

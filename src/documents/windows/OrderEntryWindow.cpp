@@ -1,19 +1,13 @@
 #include "documents/windows/OrderEntryWindow.h"
 
-#include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
-#include "common/windows/LockTimer.h"
-#include "common/windows/Messages.h"
 #include "documents/windows/DocumentEntryParts.h"
 #include "documents/windows/DocumentLineEntry.h"
-#include "reports/windows/LookupWindow.h"
-#include "values/AppClock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,44 +16,30 @@
 #include <QVBoxLayout>
 
 namespace {
-
 constexpr int kOtherPriceColumn = 12;   // hidden: the price the order is not priced at
-
 }
 
 OrderEntryWindow::OrderEntryWindow(Database &db, PrintDatabase &printDb, const Session &session, DocumentKind kind,
                                    QWidget *parent)
-    : QDialog(parent)
-    , m_db(db)
-    , m_printDb(printDb)
-    , m_session(session)
-    , m_kind(kind)
-    , m_service(db)
+    : DocumentWindow(db, printDb, session, kind, parent)
+    , m_partner(editableList("GK"))
+    , m_settlement(editableList("JS"))
 {
-    const DocumentKindInfo &info = documentKind(kind);
+    const QString &title = documentKind(kind).name;
     setObjectName(QStringLiteral("TForm33"));
-    setWindowTitle(info.name);
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowMaximizeButtonHint);
+    setWindowTitle(title);
+    m_number->setObjectName(QStringLiteral("dd"));
+    m_person->setObjectName(QStringLiteral("JBR"));
+    m_date->setObjectName(QStringLiteral("DDRQ"));
+    m_operator->setObjectName(QStringLiteral("CZY"));
 
     auto *print = namedButton(QStringLiteral("BitBtn3"), QStringLiteral("打印"), this);
     auto *exportButton = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("导出"), this);
     auto *save = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("保存"), this);
     auto *remove = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("删除"), this);
     auto *quit = namedButton(QStringLiteral("BitBtn5"), QStringLiteral("退出"), this);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {print, exportButton, save, remove, quit})
-        buttons->addWidget(button);
-    buttons->addStretch();
 
-    m_title = titleLabel("Label1", info.name);
-    m_number = asciiOnly(named(new QLineEdit, "dd"));
-    m_partner = editableList("GK");
-    auto *pickPartner = namedButton(QStringLiteral("Button1"), QStringLiteral("..."), this);
-    m_person = editableList("JBR");
-    m_date = dateField("DDRQ", AppClock::today());
-    m_settlement = editableList("JS");
-    m_operator = named(new QLineEdit(session.userId), "CZY");
-    m_operator->setReadOnly(true);
+    auto *pickPartnerButton = namedButton(QStringLiteral("Button1"), QStringLiteral("..."), this);
     auto *barcode = asciiOnly(named(new QLineEdit, "tm"));
     auto *pickGoods = namedButton(QStringLiteral("Button2"), QStringLiteral("..."), this);
     auto *quantity = quantityField("SL");
@@ -69,7 +49,7 @@ OrderEntryWindow::OrderEntryWindow(Database &db, PrintDatabase &printDb, const S
     header->addWidget(new QLabel(QStringLiteral("单号")), 0, 0);
     header->addWidget(m_number, 0, 1);
     header->addWidget(new QLabel(QStringLiteral("供应商/客户")), 0, 2);
-    header->addLayout(withButton(m_partner, pickPartner), 0, 3);
+    header->addLayout(withButton(m_partner, pickPartnerButton), 0, 3);
     header->addWidget(new QLabel(QStringLiteral("负责人")), 0, 4);
     header->addWidget(m_person, 0, 5);
     header->addWidget(new QLabel(QStringLiteral("日期")), 1, 0);
@@ -85,9 +65,9 @@ OrderEntryWindow::OrderEntryWindow(Database &db, PrintDatabase &printDb, const S
     header->addWidget(hint, 2, 4, 1, 2);
 
     QStringList titles{QString()};
-    for (const char *title : {"商品条码", "商品编号", "商品名称", "简码", "分类", "规格", "单位", "单价", "数量",
-                              "总额", "订单状态"})
-        titles << QStringLiteral("    ") + QString::fromUtf8(title);
+    for (const char *caption : {"商品条码", "商品编号", "商品名称", "简码", "分类", "规格", "单位", "单价", "数量",
+                                "总额", "订单状态"})
+        titles << QStringLiteral("    ") + QString::fromUtf8(caption);
     titles << QString();
     auto *grid = lineGrid("bg", titles, this);
     grid->setColumnHidden(kOtherPriceColumn, true);
@@ -96,8 +76,8 @@ OrderEntryWindow::OrderEntryWindow(Database &db, PrintDatabase &printDb, const S
     const QList<QLabel *> panels = statusPanels(status, 2);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
-    layout->addWidget(m_title);
+    layout->addLayout(toolRow({print, exportButton, save, remove, quit}));
+    layout->addWidget(titleLabel("Label1", title));
     layout->addLayout(header);
     layout->addWidget(grid, 1);
     layout->addWidget(status);
@@ -110,68 +90,37 @@ OrderEntryWindow::OrderEntryWindow(Database &db, PrintDatabase &printDb, const S
     m_lines = new DocumentLineEntry(m_service, kind, {barcode, quantity, grid, panels.at(0), panels.at(1)}, texts,
                                     true, this);
 
-    connect(pickPartner, &QPushButton::clicked, this, &OrderEntryWindow::pickPartner);
+    connect(pickPartnerButton, &QPushButton::clicked, this,
+            [this] { pickPartner(LookupKind::OrderSupplier, LookupKind::OrderCustomer); });
     connect(pickGoods, &QPushButton::clicked, m_lines, &DocumentLineEntry::pickGoods);
-    connect(print, &QPushButton::clicked, this, &OrderEntryWindow::print);
-    connect(exportButton, &QPushButton::clicked, this, &OrderEntryWindow::exportLines);
+    connect(print, &QPushButton::clicked, this,
+            [this] { DocumentWindow::print(QStringLiteral("CGDD1"), QStringLiteral("订单号：")); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { exportLines(QStringLiteral("订单信息表"), QStringLiteral("负责人")); });
     connect(save, &QPushButton::clicked, this, &OrderEntryWindow::save);
     connect(remove, &QPushButton::clicked, m_lines, &DocumentLineEntry::deleteLine);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
-    LockTimer::watch(this);
 }
 
-bool OrderEntryWindow::load()
+QString OrderEntryWindow::partner() const
 {
-    return Messages::attempt(this, [this] {
-        fillList(m_partner, m_service.partnerNames(m_kind));
-        fillList(m_person, m_service.staffNames());
-        fillList(m_settlement, m_service.settlementMethods());
-        m_number->setText(m_service.proposeNumber(m_kind, AppClock::today()));
-    });
+    return m_partner->currentText();
 }
 
-void OrderEntryWindow::open(QWidget *parent, Database &db, PrintDatabase &printDb, const Session &session,
-                            DocumentKind kind)
+void OrderEntryWindow::setPartner(const QString &name)
 {
-    OrderEntryWindow window(db, printDb, session, kind, parent);
-    if (window.load())
-        window.exec();
+    m_partner->setCurrentText(name);
+}
+
+void OrderEntryWindow::fillLists()
+{
+    fillList(m_partner, m_service.partnerNames(m_kind));
+    fillList(m_settlement, m_service.settlementMethods());
 }
 
 void OrderEntryWindow::save()
 {
-    DocumentHeader header;
-    header.number = m_number->text();
-    header.partner = m_partner->currentText();
-    header.person = m_person->currentText();
-    header.date = m_date->date();
+    DocumentHeader header = typedHeader();
     header.settlement = m_settlement->currentText();
-    header.operatorId = m_operator->text();
-    if (!saveDocument(this, m_service, m_kind, header, m_lines->draft().lines()))
-        return;
-    m_lines->clear();
-    accept();
-}
-
-void OrderEntryWindow::pickPartner()
-{
-    const LookupKind kind = documentKind(m_kind).purchase ? LookupKind::OrderSupplier : LookupKind::OrderCustomer;
-    LookupWindow lookup(m_db, kind, [this](const LookupPick &pick) { m_partner->setCurrentText(pick.row.value(0)); },
-                        this);
-    lookup.exec();
-}
-
-void OrderEntryWindow::exportLines()
-{
-    m_lines->exportLines(QStringLiteral("订单信息表"), QStringLiteral("负责人"),
-                         {m_number->text(), m_partner->currentText(), m_person->currentText(),
-                          m_date->date().toString(QStringLiteral("yyyy-MM-dd"))});
-}
-
-void OrderEntryWindow::print()
-{
-    m_lines->printLines(m_printDb, QStringLiteral("CGDD1"),
-                        printParameters(m_session, m_kind, m_person->currentText(), m_partner->currentText(),
-                                        QStringLiteral("订单号："), m_number->text()));
+    saveAndClose(header);
 }

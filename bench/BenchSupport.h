@@ -1,0 +1,60 @@
+#pragma once
+
+// What the benchmarks share: medians of repeated runs, and a scratch account
+// set from the template on SQLite or on the PostgreSQL server that
+// STOCKDESK_TEST_PG names (scripts/test-services.sh), dropped afterwards.
+
+#include "db/Database.h"
+#include "schema/AccountSetTemplate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+inline double medianMs(int runs, const std::function<void()> &work)
+{
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        ms << clock.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+class BenchAccountSet
+{
+public:
+    BenchAccountSet(const char *stem, bool postgres)
+    {
+        if (postgres)
+            m_settings = ConnectionSettings::parse(qEnvironmentVariable("STOCKDESK_TEST_PG"));
+        else
+            m_settings.address = m_folder.path();
+        m_code = QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
+        SqlDriver::create(m_settings)->createStorage(m_code);
+        m_db = std::make_unique<Database>(m_settings, m_code);
+        AccountSetTemplate::apply(*m_db, false, QStringLiteral("1"));
+    }
+    ~BenchAccountSet()
+    {
+        m_db.reset();   // the storage is dropped after the last connection closes
+        SqlDriver::create(m_settings)->dropStorage(m_code);
+    }
+
+    Database &db() { return *m_db; }
+    const QString &code() const { return m_code; }
+    QString scratchFile(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    ConnectionSettings m_settings;
+    QString m_code;
+    std::unique_ptr<Database> m_db;
+};
