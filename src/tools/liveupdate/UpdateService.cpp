@@ -21,7 +21,7 @@ constexpr qint64 MaxSignatureBytes = 1 << 10;
 constexpr FileTransfer::Timeouts UpdateTimeouts{30, 0, 7};
 
 const QString JournalName = QStringLiteral("swap.journal");
-const QString DefaultFolder = QStringLiteral("wwwroot/didevaza/updata/");
+const QString DefaultFolder = QStringLiteral("wwwroot/didevaza/updata");
 
 // Inside the staging folder: the checked new files, the files they replace,
 // and the journal that exists exactly while a swap is under way.
@@ -111,12 +111,12 @@ UpdateSource UpdateSource::fromSettings()
     const QString address = ini.readString(section, QStringLiteral("GXDZ")).trimmed();
     if (address.isEmpty())
         return {{}, MakerReleasePublicKey};
-    QString folder = ini.readString(section, QStringLiteral("GXML"), DefaultFolder).trimmed();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    QString folder = ini.readString(section, QStringLiteral("GXML")).trimmed().split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    if (folder.isEmpty())
+        folder = DefaultFolder;
     QUrl url(address, QUrl::StrictMode);
     url.setUserInfo(QString());
-    url.setPath(QLatin1Char('/') + folder.section(QLatin1Char('/'), 0, -1, QString::SectionSkipEmpty) + QLatin1Char('/'));
+    url.setPath(QLatin1Char('/') + folder + QLatin1Char('/'));
     return {url, MakerReleasePublicKey};
 }
 

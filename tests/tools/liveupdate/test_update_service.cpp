@@ -1,5 +1,7 @@
 #include "ProgramFolder.h"
+#include "config/AppConfig.h"
 #include "config/DataConfig.h"
+#include "tools/liveupdate/ReleaseKey.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestRelease.h"
 #include "tools/liveupdate/UpdateService.h"
@@ -78,6 +80,35 @@ private:
 
 private slots:
     void init() { QVERIFY(install()); }
+
+    void sourceComesFromTheSettings_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QUrl>("expected");
+        QTest::newRow("folder as shipped") << QStringLiteral("ftp://update.example.cn") << QStringLiteral("wwwroot/didevaza/updata/")
+                                           << QUrl(QStringLiteral("ftp://update.example.cn/wwwroot/didevaza/updata/"));
+        QTest::newRow("default folder") << QStringLiteral("ftps://update.example.cn:990/") << QString()
+                                        << QUrl(QStringLiteral("ftps://update.example.cn:990/wwwroot/didevaza/updata/"));
+        QTest::newRow("slashes tidied") << QStringLiteral("https://update.example.cn") << QStringLiteral("/rel//2026")
+                                        << QUrl(QStringLiteral("https://update.example.cn/rel/2026/"));
+        // A password in the settings would lie in clear on every workstation.
+        QTest::newRow("account dropped") << QStringLiteral("ftp://maker:s3cret@update.example.cn") << QStringLiteral("u/")
+                                         << QUrl(QStringLiteral("ftp://update.example.cn/u/"));
+        QTest::newRow("no server") << QString() << QStringLiteral("u/") << QUrl();
+    }
+    void sourceComesFromTheSettings()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, folder);
+        QFETCH(QUrl, expected);
+        QVERIFY(AppConfig::file().writeString(QStringLiteral("GXSZ"), QStringLiteral("GXDZ"), address));
+        if (!folder.isEmpty())
+            QVERIFY(AppConfig::file().writeString(QStringLiteral("GXSZ"), QStringLiteral("GXML"), folder));
+        const UpdateSource source = UpdateSource::fromSettings();
+        QCOMPARE(source.folder, expected);
+        QCOMPARE(source.publicKey, QByteArray(MakerReleasePublicKey));
+    }
 
     void firstUpdateInstallsEveryFileOfTheRelease()
     {
