@@ -35,7 +35,8 @@ LiveUpdateWindow::LiveUpdateWindow(UpdateSource source, QWidget *parent)
     const QPixmap banner(ProgramFolder::file(QStringLiteral("image/zelk.jpg")));
     if (!banner.isNull()) {
         const QPixmap wide = banner.scaledToWidth(WindowWidth, Qt::SmoothTransformation);
-        picture->setPixmap(wide.copy(0, (wide.height() - PictureHeight) / 2, WindowWidth, PictureHeight));
+        // The strip with the product's name, which stands three tenths down the picture.
+        picture->setPixmap(wide.copy(0, wide.height() * 3 / 10, WindowWidth, PictureHeight));
     }
     picture->setFixedHeight(PictureHeight);
 
