@@ -70,12 +70,12 @@ bool ReleaseManifest::isInstallableName(const QString &name)
         return false;
     // Settings belong to the workstation; compared without case so that a
     // release made on a case-blind file system cannot slip one in either.
-    for (const QString &kept : {QStringLiteral("config.ini"), QStringLiteral("datacfg.ini"), FileName,
-                                SignatureName, StagingFolderName}) {
+    for (const QString &kept : {QStringLiteral("config.ini"), QStringLiteral("datacfg.ini"), FileName, SignatureName}) {
         if (name.compare(kept, Qt::CaseInsensitive) == 0)
             return false;
     }
-    return true;
+    // The staging folder and its lock.
+    return !name.startsWith(StagingFolderName, Qt::CaseInsensitive);
 }
 
 std::optional<ReleaseManifest> ReleaseManifest::parse(const QByteArray &text, QString *error)

@@ -31,7 +31,8 @@ struct ReleaseManifest
     static inline const QString FileName = QStringLiteral("release.manifest");
     static inline const QString SignatureName = QStringLiteral("release.sig");
     // The folder in the program folder where an update is downloaded and
-    // checked before anything is replaced.
+    // checked before anything is replaced; names that begin with it are the
+    // updater's own.
     static inline const QString StagingFolderName = QStringLiteral("update-staging");
 
     QString version;

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
+
+#include <memory>
 
 namespace {
 
@@ -97,6 +100,31 @@ bool swapAll(const ReleaseManifest &release)
     return DataConfig::setUpdateMarker(release.version);
 }
 
+// The updater and a starting main program both work on the staging folder;
+// the lock lets one of them at a time. A lock left by a process that died
+// is taken over.
+std::unique_ptr<QLockFile> claimStaging()
+{
+    auto lock = std::make_unique<QLockFile>(UpdateService::lockFile());
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+// Finishes or undoes a swap the journal records, then clears the staging folder.
+bool settleStaging()
+{
+    const QByteArray journal = readSmallFile(journalFile());
+    if (!journal.isEmpty()) {
+        const std::optional<ReleaseManifest> release = ReleaseManifest::parse(journal);
+        if (!release)
+            return false;
+        if (!swapAll(*release) && !rollBack(*release))
+            return false;
+    }
+    return removeStaging();
+}
+
 UpdateService::Result failed(const QString &detail, const QString &version = {})
 {
     return {UpdateService::Outcome::Failed, version, detail};
@@ -130,22 +158,23 @@ QString UpdateService::stagingFolder()
     return ProgramFolder::file(ReleaseManifest::StagingFolderName) + QLatin1Char('/');
 }
 
+QString UpdateService::lockFile()
+{
+    return ProgramFolder::file(ReleaseManifest::StagingFolderName + QStringLiteral(".lock"));
+}
+
 bool UpdateService::recoverInterruptedSwap()
 {
-    const QByteArray journal = readSmallFile(journalFile());
-    if (!journal.isEmpty()) {
-        const std::optional<ReleaseManifest> release = ReleaseManifest::parse(journal);
-        if (!release)
-            return false;
-        if (!swapAll(*release) && !rollBack(*release))
-            return false;
-    }
-    return removeStaging();
+    const std::unique_ptr<QLockFile> lock = claimStaging();
+    return lock && settleStaging();
 }
 
 UpdateService::Result UpdateService::run(const Progress &progress) const
 {
-    if (!recoverInterruptedSwap())
+    const std::unique_ptr<QLockFile> lock = claimStaging();
+    if (!lock)
+        return failed(QStringLiteral("another update is under way"));
+    if (!settleStaging())
         return failed(QStringLiteral("an earlier update could not be finished or undone"));
     if (m_source.folder.isEmpty())
         return failed(QStringLiteral("no update server is set"));

@@ -48,11 +48,12 @@ public:
     // Finishes a swap that an earlier run could not end (the program was
     // killed, the power went), or undoes it when it cannot be finished, and
     // removes what an interrupted download left. False when the folder could
-    // not be brought back to one release; the journal is then kept for the
-    // next try.
+    // not be brought back to one release (the journal is then kept for the
+    // next try) or another update is under way (nothing is touched).
     static bool recoverInterruptedSwap();
 
     static QString stagingFolder();   // program folder + "update-staging/"
+    static QString lockFile();        // held while an update or a recovery runs
 
 private:
     Result fetchAndInstall(const Progress &progress) const;

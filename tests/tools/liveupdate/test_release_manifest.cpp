@@ -62,6 +62,7 @@ private slots:
         QTest::newRow("connection settings") << manifestWith("file\t" + Hash + "\t1\t-\tdatacfg.ini\n");
         QTest::newRow("settings in capitals") << manifestWith("file\t" + Hash + "\t1\t-\tCONFIG.INI\n");
         QTest::newRow("staging folder") << manifestWith("file\t" + Hash + "\t1\t-\tupdate-staging\n");
+        QTest::newRow("staging lock") << manifestWith("file\t" + Hash + "\t1\t-\tupdate-staging.lock\n");
         QTest::newRow("the manifest itself") << manifestWith("file\t" + Hash + "\t1\t-\trelease.manifest\n");
         QTest::newRow("listed twice") << manifestWith("file\t" + Hash + "\t1\t-\ta\nfile\t" + Hash + "\t1\t-\tA\n");
     }

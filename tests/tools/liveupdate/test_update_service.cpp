@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTest>
 
 namespace {
@@ -30,6 +31,7 @@ enum class Breakage {
     NameOfSettings,
     FolderInTheWay,
     MarkerNotWritable,
+    AnotherUpdateRunning,
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -169,6 +171,7 @@ private slots:
         QTest::newRow("workstation settings") << Breakage::NameOfSettings << QStringLiteral("refused: datacfg.ini");
         QTest::newRow("folder where a file goes") << Breakage::FolderInTheWay << QStringLiteral("folder");
         QTest::newRow("marker cannot be written") << Breakage::MarkerNotWritable << QStringLiteral("could not be put in place");
+        QTest::newRow("another update under way") << Breakage::AnotherUpdateRunning << QStringLiteral("another update");
     }
     void brokenReleaseChangesNothing()
     {
@@ -221,6 +224,15 @@ private slots:
             QVERIFY(QFile::remove(DataConfig::fileName()));
             QVERIFY(QDir().mkpath(DataConfig::fileName()));
             break;
+        case Breakage::AnotherUpdateRunning:
+            break;
+        }
+        QLockFile otherUpdate(UpdateService::lockFile());
+        if (breakage == Breakage::AnotherUpdateRunning) {
+            QVERIFY(otherUpdate.tryLock(0));
+            // Its download is half done; a start meanwhile must not clear it.
+            QVERIFY(writeFile(UpdateService::stagingFolder() + QStringLiteral("new/stockdesk"), "new d"));
+            QVERIFY(!UpdateService::recoverInterruptedSwap());
         }
         const auto before = snapshot(ProgramFolder::path());
 
