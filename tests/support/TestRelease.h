@@ -8,7 +8,22 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+// A file with exactly these bytes, its folders made as needed.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A release folder on the test FTP server, signed with a key pair of the
 // test's own (the maker's secret key never comes near a test).
@@ -27,28 +42,20 @@ public:
     // A file of the release, as it lies on the server.
     bool put(const QString &name, const QByteArray &bytes, bool executable = false) const
     {
-        QFile file(QDir(m_ftp.localDir).filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            return false;
-        file.close();
-        return !executable || file.setPermissions(file.permissions() | QFile::ExeOwner);
+        const QString path = QDir(m_ftp.localDir).filePath(name);
+        return writeFile(path, bytes)
+               && (!executable || QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
     }
     bool remove(const QString &name) const { return QFile::remove(QDir(m_ftp.localDir).filePath(name)); }
-    QByteArray read(const QString &name) const
-    {
-        QFile file(QDir(m_ftp.localDir).filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray read(const QString &name) const { return readFile(QDir(m_ftp.localDir).filePath(name)); }
 
     // Signs the folder as the publishing tool does.
     bool sign(const QString &version = {}) const
     {
         QTemporaryDir keyDir;
         const QString keyFile = keyDir.filePath(QStringLiteral("release.key"));
-        QFile key(keyFile);
-        if (!key.open(QIODevice::WriteOnly) || key.write(m_keys.secretKey) != m_keys.secretKey.size())
+        if (!writeFile(keyFile, m_keys.secretKey))
             return false;
-        key.close();
         QString error;
         return ReleaseSignature::signFolder(m_ftp.localDir, keyFile, version, &error).has_value();
     }

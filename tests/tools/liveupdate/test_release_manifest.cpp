@@ -1,3 +1,4 @@
+#include "support/TestRelease.h"
 #include "tools/liveupdate/ReleaseManifest.h"
 
 #include <QDir>
@@ -14,13 +15,6 @@ QByteArray manifestWith(const QByteArray &lines)
 {
     return "STOCKDESK-RELEASE 1\nversion\t2026-12.txt\n" + lines;
 }
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 }
 
 class TestReleaseManifest : public QObject

@@ -34,24 +34,10 @@ enum class Breakage {
     AnotherUpdateRunning,
 };
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 ReleaseFile describe(const QString &name, const QByteArray &bytes)
 {
     return {name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), bytes.size(), false};
 }
-
 }
 
 class TestUpdateService : public QObject

@@ -18,23 +18,10 @@ const QString Version = QStringLiteral("2026-12.txt");
 
 enum class Case { UpToDate, FirstUpdate, Unreachable, TamperedFile, BadSignature, NameLeavingFolder };
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void clickStart(LiveUpdateWindow &window)
 {
     QTest::mouseClick(control<QLabel>(window, "Label2"), Qt::LeftButton);
 }
-
 }
 
 class TestLiveUpdateWindow : public QObject
