@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -123,6 +125,37 @@ private slots:
         QCOMPARE(readFile(installed(QStringLiteral("notes.txt"))), QByteArray("kept"));
         QCOMPARE(DataConfig::updateMarker(), NewVersion);
         QVERIFY(!QFileInfo::exists(UpdateService::stagingFolder()));
+    }
+
+    // The publishing path a maker takes: a key pair and a signed folder from
+    // stockctl, installed by a workstation that trusts that key.
+    void releaseSignedWithStockctlIsInstalled()
+    {
+        REQUIRE_TEST_FTP(ftp);
+        QTemporaryDir keys;
+        const QString keyFile = keys.filePath(QStringLiteral("release.key"));
+        QProcess keygen;
+        keygen.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("release-key"), keyFile});
+        QVERIFY(keygen.waitForFinished(60000));
+        QCOMPARE(keygen.exitCode(), 0);
+        const QRegularExpressionMatch printed =
+            QRegularExpression(QStringLiteral("公钥: (\\S+)")).match(QString::fromUtf8(keygen.readAllStandardOutput()));
+        QVERIFY(printed.hasMatch());
+
+        const TestRelease release(ftp);
+        QVERIFY(release.put(NewVersion, "release notes") && release.put(QStringLiteral("stockdesk"), "new desk", true));
+        QProcess sign;
+        sign.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("sign-release"), ftp.localDir, keyFile});
+        QVERIFY(sign.waitForFinished(60000));
+        QCOMPARE(sign.exitCode(), 0);
+        // A key of its own is not the one installations trust: the tool says so.
+        QVERIFY(QString::fromUtf8(sign.readAllStandardError()).contains(QStringLiteral("不配对")));
+
+        const UpdateService::Result result = UpdateService({ftp.folder, printed.captured(1).toLatin1()}).run();
+
+        QCOMPARE(result.outcome, UpdateService::Outcome::Updated);
+        QCOMPARE(readFile(installed(QStringLiteral("stockdesk"))), QByteArray("new desk"));
+        QCOMPARE(DataConfig::updateMarker(), NewVersion);
     }
 
     void installedReleaseIsNotFetchedAgain()
