@@ -81,7 +81,7 @@ bool LiveUpdateWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_start && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        update();
+        runUpdate();
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -97,7 +97,7 @@ void LiveUpdateWindow::showProgress(int index, int count, const QString &name)
     QApplication::processEvents();
 }
 
-void LiveUpdateWindow::update()
+void LiveUpdateWindow::runUpdate()
 {
     // The repaint between files also delivers clicks: one update at a time.
     if (m_running)
@@ -116,6 +116,8 @@ void LiveUpdateWindow::update()
         Messages::plain(this, QStringLiteral("更新已完成"));
         break;
     case UpdateService::Outcome::Failed:
+        // The box says only that it failed; why goes to the terminal, for whoever looks after the workstation.
+        qWarning("liveupdate: %s", qUtf8Printable(result.detail));
         Messages::show(this, QMessageBox::Question, QStringLiteral("更新失败"),
                        QStringLiteral("连接服务器失败，您可以尝试去官网下载最新版本,谢谢您的使用"));
         break;

@@ -21,7 +21,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void update();
+    void runUpdate();   // 点击更新
     void showProgress(int index, int count, const QString &name);
 
     UpdateSource m_source;
