@@ -1,5 +1,6 @@
 #include "app/StockDeskApp.h"
 #include "common/windows/AppStyle.h"
+#include "tools/liveupdate/UpdateService.h"
 
 #include <QApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("岚舟进销存管理软件"));
     applyAppStyle(app);
 
+    // An update cut short must not leave a mix of two releases behind.
+    UpdateService::recoverInterruptedSwap();
     StockDeskApp desk;
     if (!desk.start())
         return 0;

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -28,9 +29,24 @@ size_t readFromDevice(char *buffer, size_t size, size_t count, void *device)
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
-size_t writeToDevice(char *buffer, size_t size, size_t count, void *device)
+// Where a download goes, and how many more bytes it may take.
+struct Sink
 {
-    const qint64 written = static_cast<QIODevice *>(device)->write(buffer, qint64(size * count));
+    QIODevice *device;
+    qint64 room;
+    bool overflowed = false;
+};
+
+size_t writeToSink(char *buffer, size_t size, size_t count, void *target)
+{
+    auto *sink = static_cast<Sink *>(target);
+    const qint64 length = qint64(size * count);
+    if (length > sink->room) {
+        sink->overflowed = true;
+        return 0;   // libcurl ends the transfer with a write error
+    }
+    sink->room -= length;
+    const qint64 written = sink->device->write(buffer, length);
     return written < 0 ? 0 : size_t(written);
 }
 
@@ -106,6 +122,10 @@ FileTransfer::Result transfer(const QUrl &folder, const QByteArray &url,
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeouts.connectSeconds));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeouts.totalSeconds));
+    if (timeouts.stallSeconds > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(timeouts.stallSeconds));
+    }
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     // Plain FTP still switches to TLS when the server offers it.
@@ -144,19 +164,23 @@ FileTransfer::Result FileTransfer::upload(const QString &localFile, const QStrin
     });
 }
 
-FileTransfer::Result FileTransfer::download(const QString &remoteName, const QString &localFile) const
+FileTransfer::Result FileTransfer::download(const QString &remoteName, const QString &localFile,
+                                            qint64 maxBytes) const
 {
     if (Result checked = check(remoteName); !checked)
         return checked;
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly))
         return failure(QStringLiteral("cannot write ") + localFile);
-    const Result result = transfer(m_folder, urlOf(remoteName), m_timeouts, [&file](CURL *curl) {
+    Sink sink{&file, maxBytes < 0 ? std::numeric_limits<qint64>::max() : maxBytes};
+    const Result result = transfer(m_folder, urlOf(remoteName), m_timeouts, [&sink](CURL *curl) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToDevice);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToSink);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     });
+    if (sink.overflowed)
+        return failure(QStringLiteral("longer than expected: ") + remoteName);
     if (result && !file.commit())
         return failure(QStringLiteral("cannot write ") + localFile);
     return result;

@@ -23,16 +23,19 @@ public:
     struct Timeouts
     {
         int connectSeconds;
-        int totalSeconds;
+        int totalSeconds;       // 0: no limit on the whole transfer
+        int stallSeconds;       // give up when no data came for so long; 0: never
     };
-    static constexpr Timeouts DefaultTimeouts{10, 120};
+    static constexpr Timeouts DefaultTimeouts{10, 120, 0};
 
     explicit FileTransfer(QUrl folder, Timeouts timeouts = DefaultTimeouts);
 
     // Stores the local file as folder + remoteName (created or replaced).
     Result upload(const QString &localFile, const QString &remoteName) const;
-    // Fetches folder + remoteName into localFile; on failure localFile is left as it was.
-    Result download(const QString &remoteName, const QString &localFile) const;
+    // Fetches folder + remoteName into localFile; on failure localFile is left
+    // as it was. A file longer than maxBytes (when not negative) is a failure,
+    // noticed as soon as the bytes arrive, so a server cannot fill the disk.
+    Result download(const QString &remoteName, const QString &localFile, qint64 maxBytes = -1) const;
 
     // A plain file name that cannot leave the folder: no separators, no "..",
     // no control characters.

@@ -1,11 +1,17 @@
 #include "common/windows/AppStyle.h"
+#include "tools/liveupdate/UpdateService.h"
+#include "tools/liveupdate/windows/LiveUpdateWindow.h"
 
 #include <QApplication>
 
-// The window of this tool is not built yet: the program starts and ends.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("liveupdate"));
     applyAppStyle(app);
+
+    UpdateService::recoverInterruptedSwap();
+    LiveUpdateWindow window(UpdateSource::fromSettings());
+    window.exec();
     return 0;
 }

@@ -1,6 +1,7 @@
 // stockctl: the administrator's command line over the same services as the
-// windows: creating the system account set and new account sets, and filling
-// an account set with demonstration goods.
+// windows: creating the system account set and new account sets, filling
+// an account set with demonstration goods, and signing releases for the
+// online updater.
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
@@ -8,9 +9,12 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "masterdata/DemoGoods.h"
+#include "tools/liveupdate/ReleaseKey.h"
+#include "tools/liveupdate/ReleaseManifest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -69,6 +73,44 @@ int demoGoods(const ConnectionSettings &settings, const QStringList &args)
     return 0;
 }
 
+int releaseKey(const QStringList &args)
+{
+    if (args.size() != 2) {
+        err() << "用法: stockctl release-key 私钥文件\n";
+        return 2;
+    }
+    QString error;
+    const QByteArray publicKey = ReleaseSignature::createKeyFile(args.at(1), &error);
+    if (publicKey.isEmpty()) {
+        err() << error << "\n";
+        return 1;
+    }
+    out() << "私钥已写入 " << args.at(1) << "（请妥善保管，不要放进代码库）\n公钥: " << publicKey << "\n";
+    return 0;
+}
+
+int signRelease(const QStringList &args)
+{
+    if (args.size() != 3 && args.size() != 4) {
+        err() << "用法: stockctl sign-release 发布文件夹 私钥文件 [版本名]\n";
+        return 2;
+    }
+    QString error;
+    const std::optional<ReleaseManifest> release =
+        ReleaseSignature::signFolder(args.at(1), args.at(2), args.value(3), &error);
+    if (!release) {
+        err() << error << "\n";
+        return 1;
+    }
+    out() << "版本 " << release->version << "，文件 " << release->files.size() << " 个，已签名\n";
+    QFile keyFile(args.at(2));
+    if (keyFile.open(QIODevice::ReadOnly)
+        && ReleaseSignature::publicKeyOf(keyFile.readAll()) != QByteArray(MakerReleasePublicKey)) {
+        err() << "注意: 这个私钥与程序内置的发布公钥不配对，已安装的程序不会接受这次发布\n";
+    }
+    return 0;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -83,14 +125,17 @@ int main(int argc, char *argv[])
         "  init                             create the system account set maindata (or upgrade it)\n"
         "  create-account-set CODE NAME     create a new account set from the template\n"
         "  list-account-sets                list the account sets recorded in maindata\n"
-        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE"));
+        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE\n"
+        "  release-key KEYFILE              make a release key pair; the secret key goes into the new file KEYFILE\n"
+        "  sign-release DIR KEYFILE [NAME]  write the signed manifest of the release folder DIR (version NAME,\n"
+        "                                   or else the name of its first .txt file)"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | release-key | sign-release"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -98,6 +143,12 @@ int main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         parser.showHelp(2);
+
+    // The release commands work on files only, away from any database.
+    if (args.first() == QLatin1String("release-key"))
+        return releaseKey(args);
+    if (args.first() == QLatin1String("sign-release"))
+        return signRelease(args);
 
     const ConnectionSettings settings = ConnectionSettings::fromDataConfig();
     AccountSetService service(settings);
