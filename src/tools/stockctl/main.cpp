@@ -1,6 +1,6 @@
 // stockctl: the administrator's command line over the same services as the
-// windows: creating the system account set and new account sets, and filling
-// an account set with demonstration goods.
+// windows: creating the system account set and new account sets, filling
+// an account set with demonstration goods, and importing master data.
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
@@ -8,9 +8,11 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "masterdata/DemoGoods.h"
+#include "masterdata/MasterDataImport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QTextStream>
 
 namespace {
@@ -69,6 +71,43 @@ int demoGoods(const ConnectionSettings &settings, const QStringList &args)
     return 0;
 }
 
+// Reads the file as the import window does and prints what becomes of each
+// row; when any row is refused nothing is written and the exit code is 1.
+int importMasterData(const ConnectionSettings &settings, const QStringList &args)
+{
+    static const QHash<QString, ImportKind> kinds{{QStringLiteral("import-goods"), ImportKind::Goods},
+                                                  {QStringLiteral("import-customers"), ImportKind::Customers},
+                                                  {QStringLiteral("import-suppliers"), ImportKind::Suppliers}};
+    if (!kinds.contains(args.at(0)) || args.size() != 3) {
+        err() << "用法: stockctl import-goods|import-customers|import-suppliers 帐套编号 文件(.xlsx 或 .csv)\n";
+        return 2;
+    }
+    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return 2;
+    }
+    const ImportKind kind = kinds.value(args.at(0));
+    const SheetFile::Rows table = SheetFile::read(args.at(2));
+    const QStringList titles = table.value(0);
+    const QList<int> mapping = MasterDataImport::matchTitles(kind, titles);
+    for (int column = 0; column < titles.size(); ++column)
+        if (mapping.at(column) < 0 && !titles.at(column).trimmed().isEmpty())
+            out() << "不导入的列: " << titles.at(column) << "\n";
+    Database db(settings, args.at(1));
+    MasterDataImport import(db, kind);
+    const MasterDataImport::Preview preview = import.check(table, mapping, false);
+    for (const MasterDataImport::Row &row : preview.rows)
+        out() << "第 " << row.line << " 行: " << MasterDataImport::result(row) << "\n";
+    if (preview.refused > 0 || preview.rows.isEmpty()) {
+        err() << (preview.rows.isEmpty() ? QStringLiteral("文件中没有数据行")
+                                         : QStringLiteral("有 %1 行不能导入，没有写入任何记录").arg(preview.refused))
+              << "\n";
+        return 1;
+    }
+    out() << "已导入: " << import.write(preview) << "\n";
+    return 0;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -83,14 +122,16 @@ int main(int argc, char *argv[])
         "  init                             create the system account set maindata (or upgrade it)\n"
         "  create-account-set CODE NAME     create a new account set from the template\n"
         "  list-account-sets                list the account sets recorded in maindata\n"
-        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE"));
+        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE\n"
+        "  import-goods|import-customers|import-suppliers CODE FILE\n"
+        "                                   import goods, customers or suppliers from an .xlsx or .csv file"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | import-..."));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -111,6 +152,8 @@ int main(int argc, char *argv[])
             return listAccountSets(service);
         if (command == QLatin1String("demo-goods"))
             return demoGoods(settings, args);
+        if (command.startsWith(QLatin1String("import-")))
+            return importMasterData(settings, args);
         err() << "未知命令: " << command << "\n";
         return 2;
     } catch (const UserError &e) {
