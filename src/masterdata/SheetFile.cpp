@@ -7,13 +7,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -263,29 +267,84 @@ QString numberText(const QString &stored)
     return ok ? QString::number(value, 'g', kNumberDigits) : stored;
 }
 
-SheetFile::Rows sheetRows(const Workbook &book, const FirstSheet &sheet, const QStringList &strings,
-                          const QList<bool> &dates)
+// What the cells of a sheet need besides their own XML.
+struct SheetContext
 {
-    SheetFile::Rows rows;
-    QXmlStreamReader xml(book.requiredPart(sheet.part));
-    QStringList *row = nullptr;
+    QString path;
+    QStringList strings;
+    QList<bool> dates;
+    bool date1904 = false;
+};
+
+struct NumberedRow
+{
+    int number = 0;   // the row's r attribute; 0 when the file leaves it out
+    QStringList cells;
+};
+
+enum class CellType { Number, Shared, Inline, Boolean, Text };
+
+CellType cellType(QStringView type)
+{
+    if (type == u"s")
+        return CellType::Shared;
+    if (type == u"inlineStr")
+        return CellType::Inline;
+    if (type == u"b")
+        return CellType::Boolean;
+    if (type == u"str" || type == u"e")
+        return CellType::Text;
+    return CellType::Number;
+}
+
+QString cellText(const SheetContext &sheet, CellType type, int style, const QString &value, const QString &inlineText)
+{
+    switch (type) {
+    case CellType::Shared: {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (!ok || index < 0 || index >= sheet.strings.size())
+            unreadable(sheet.path, QStringLiteral("单元格引用了不存在的字符串 %1").arg(value));
+        return sheet.strings.at(index);
+    }
+    case CellType::Inline:
+        return inlineText;
+    case CellType::Boolean:
+        return value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellType::Text:
+        return value;
+    case CellType::Number:
+        break;
+    }
+    if (value.isEmpty())
+        return value;
+    if (sheet.dates.value(style)) {
+        bool ok = false;
+        const double serial = value.toDouble(&ok);
+        return ok ? dateText(serial, sheet.date1904) : value;
+    }
+    return numberText(value);
+}
+
+// The rows of one piece of the sheet's XML. A piece that stops after a
+// whole row, before the document's end, is expected to end early.
+QList<NumberedRow> parseRows(const SheetContext &sheet, const QByteArray &piece, bool wholeDocument)
+{
+    QList<NumberedRow> rows;
+    QXmlStreamReader xml(piece);
     int nextColumn = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"row") {
-            const int number = xml.attributes().value(QStringLiteral("r")).toInt();
-            // Rows left out of the file are empty rows.
-            while (number > 0 && rows.size() < number - 1)
-                rows << QStringList();
-            rows << QStringList();
-            row = &rows.last();
+            rows << NumberedRow{xml.attributes().value(QStringLiteral("r")).toInt(), {}};
             nextColumn = 0;
-        } else if (xml.name() == u"c" && row) {
+        } else if (xml.name() == u"c" && !rows.isEmpty()) {
+            // The reader reuses its buffers as it moves on: take the attributes now.
             const QXmlStreamAttributes attributes = xml.attributes();
             const QStringView reference = attributes.value(QStringLiteral("r"));
             const int column = reference.isEmpty() ? nextColumn : columnOf(reference);
-            const QStringView type = attributes.value(QStringLiteral("t"));
+            const CellType type = cellType(attributes.value(QStringLiteral("t")));
             const int style = attributes.value(QStringLiteral("s")).toInt();
             QString value;
             QString inlineText;
@@ -297,38 +356,88 @@ SheetFile::Rows sheetRows(const Workbook &book, const FirstSheet &sheet, const Q
                 else
                     xml.skipCurrentElement();
             }
-            QString text;
-            if (type == u"s") {
-                bool ok = false;
-                const int index = value.toInt(&ok);
-                if (!ok || index < 0 || index >= strings.size())
-                    unreadable(book.path(), QStringLiteral("单元格 %1 引用了不存在的字符串").arg(reference));
-                text = strings.at(index);
-            } else if (type == u"inlineStr") {
-                text = inlineText;
-            } else if (type == u"b") {
-                text = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (type == u"str" || type == u"e" || value.isEmpty()) {
-                text = value;
-            } else if (dates.value(style)) {
-                bool ok = false;
-                const double serial = value.toDouble(&ok);
-                text = ok ? dateText(serial, sheet.date1904) : value;
-            } else {
-                text = numberText(value);
-            }
+            QStringList &cells = rows.last().cells;
             if (column >= 0) {
-                while (row->size() < column)
-                    row->append(QString());
-                if (row->size() == column)
-                    row->append(text);
+                while (cells.size() < column)
+                    cells.append(QString());
+                const QString text = cellText(sheet, type, style, value, inlineText);
+                if (cells.size() == column)
+                    cells.append(text);
                 else
-                    (*row)[column] = text;
+                    cells[column] = text;
             }
             nextColumn = column + 1;
         }
     }
-    failOnXmlError(xml, book, sheet.part);
+    if (xml.hasError() && (wholeDocument || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+        unreadable(sheet.path, QStringLiteral("工作表第 %1 行：%2").arg(xml.lineNumber()).arg(xml.errorString()));
+    return rows;
+}
+
+// Where the sheet's XML may be cut into pieces that hold whole rows: at the
+// start of a row element. Cell text never holds a raw "<", so every "<row"
+// is a tag.
+qsizetype rowStart(const QByteArray &xml, qsizetype from)
+{
+    for (qsizetype at = xml.indexOf("<row", from); at >= 0; at = xml.indexOf("<row", at + 4)) {
+        const char after = at + 4 < xml.size() ? xml.at(at + 4) : '\0';
+        if (after == ' ' || after == '>' || after == '\t' || after == '\n' || after == '\r')
+            return at;
+    }
+    return -1;
+}
+
+// A large sheet is read by several readers at once, one per processor:
+// each piece repeats the document's head (declarations, root and sheetData
+// start tags) before its rows.
+SheetFile::Rows sheetRows(const SheetContext &sheet, const QByteArray &xml)
+{
+    constexpr qsizetype kSmallestPiece = 4 * 1024 * 1024;
+    const qsizetype firstRow = rowStart(xml, 0);
+    const int readers = firstRow < 0 ? 1 : int(std::clamp<qsizetype>(xml.size() / kSmallestPiece, 1,
+                                                                      std::max(1, QThread::idealThreadCount())));
+    QList<qsizetype> cuts{0};
+    for (int piece = 1; piece < readers; ++piece) {
+        const qsizetype cut = rowStart(xml, std::max(cuts.last() + 1, xml.size() / readers * piece));
+        if (cut < 0)
+            break;
+        cuts << cut;
+    }
+    cuts << xml.size();
+
+    const QByteArray head = firstRow < 0 ? QByteArray() : xml.left(firstRow);
+    QList<QList<NumberedRow>> parsed(cuts.size() - 1);
+    QList<QString> failures(parsed.size());
+    const auto read = [&](int piece) {
+        try {
+            const bool last = piece == parsed.size() - 1;
+            const QByteArray text = piece == 0 && last ? xml
+                                    : piece == 0       ? xml.left(cuts.at(1))
+                                                       : head + xml.mid(cuts.at(piece), cuts.at(piece + 1) - cuts.at(piece));
+            parsed[piece] = parseRows(sheet, text, last);
+        } catch (const UserError &error) {
+            failures[piece] = error.message();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int piece = 1; piece < parsed.size(); ++piece)
+        threads.emplace_back(read, piece);
+    read(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QString &failure : failures)
+        if (!failure.isEmpty())
+            throw UserError(failure);
+
+    // Rows left out of the file are empty rows; a row without a number follows the one before.
+    SheetFile::Rows rows;
+    for (QList<NumberedRow> &piece : parsed) {
+        for (NumberedRow &row : piece) {
+            while (row.number > 0 && rows.size() < row.number - 1)
+                rows << QStringList();
+            rows << std::move(row.cells);
+        }
+    }
     return rows;
 }
 
@@ -420,7 +529,8 @@ SheetFile::Rows SheetFile::readXlsx(const QString &path)
 {
     const Workbook book(path);
     const FirstSheet sheet = firstSheet(book);
-    return sheetRows(book, sheet, sharedStrings(book), dateStyles(book));
+    const SheetContext context{path, sharedStrings(book), dateStyles(book), sheet.date1904};
+    return sheetRows(context, book.requiredPart(sheet.part));
 }
 
 SheetFile::Rows SheetFile::read(const QString &path)

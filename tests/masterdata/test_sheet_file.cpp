@@ -1,5 +1,7 @@
 #include "UserError.h"
+#include "grid/StringGridModel.h"
 #include "masterdata/SheetFile.h"
+#include "reports/SpreadsheetExport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -80,6 +82,34 @@ wb.save(sys.argv[1])
         QCOMPARE(rows.at(1), (QStringList{"SP0001", "复印纸", "2024-03-05", "12.3", "6901234567890"}));
         QCOMPARE(rows.at(2), (QStringList{"SP0002", "", "2024-02-29 08:30:00", "", "0.3"}));
         QCOMPARE(rows.at(3), (QStringList{"", "TRUE"}));
+    }
+
+    // A sheet large enough to be read in several pieces at once comes back
+    // whole and in order, the gaps between rows included.
+    void largeSheetReadInPieces()
+    {
+        QList<QStringList> rows;
+        for (int n = 0; n < 60000; ++n)
+            rows << (n % 1000 == 7 ? QStringList(4, QString())
+                                   : QStringList{QStringLiteral("SP%1").arg(n, 6, 10, QLatin1Char('0')),
+                                                 QStringLiteral("商品 <%1> & \"名\"").arg(n), QString::number(n % 97),
+                                                 QStringLiteral("备注")});
+        StringGridModel grid(QStringList{"编号", "名称", "数量", "备注"});
+        grid.setRows(rows);
+        SpreadsheetLayout layout;
+        layout.titles = grid.titles();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+        QString error;
+        QVERIFY2(SpreadsheetExport::writeTo(path, grid, layout, &error), qPrintable(error));
+
+        const SheetFile::Rows read = SheetFile::read(path);
+        QCOMPARE(read.size(), rows.size() + 1);
+        QCOMPARE(read.first(), grid.titles());
+        for (int n = 0; n < rows.size(); ++n) {
+            const QStringList expected = rows.at(n).first().isEmpty() ? QStringList() : rows.at(n);
+            QCOMPARE(read.at(n + 1), expected);
+        }
     }
 
     void unreadableFilesAreRefused()
