@@ -1,4 +1,5 @@
 #include "support/TestBackend.h"
+#include "support/TestFiles.h"
 
 #include "ProgramFolder.h"
 #include "grid/StringGridModel.h"
@@ -9,7 +10,6 @@
 #include "pinyin/ShortCode.h"
 #include "reports/SpreadsheetExport.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -24,15 +24,6 @@ GoodsItem goods(const QString &code, const QString &name, const QString &cost, c
     // The short code as the window works it out while the name is typed.
     return {code, QStringLiteral("6901234567890"), name, shortCode(name), QStringLiteral("纸品"), QStringLiteral("包"),
             QStringLiteral("A4"), cost, retail, QStringLiteral("华东纸业有限公司"), QString()};
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 // Reads a file and checks every row the way the window does, titles matched.
@@ -153,8 +144,8 @@ private slots:
                              + QStringLiteral("SP0001,6901234567890,复印纸,纸品,包,A4,10,\"￥1,234.50\",华东纸业,\n"
                                               ",,圆珠笔,文具,支,0.5mm,1.5,2,北京长城文具厂,常用\n");
         QStringEncoder gbk("GBK");
-        const QString gbkPath = writeFile(m_dir, QStringLiteral("gbk.csv"), gbk(text));
-        const QString utf8Path = writeFile(m_dir, QStringLiteral("utf8.csv"), "\xEF\xBB\xBF" + text.toUtf8());
+        const QString gbkPath = writeTestFile(m_dir, QStringLiteral("gbk.csv"), gbk(text));
+        const QString utf8Path = writeTestFile(m_dir, QStringLiteral("utf8.csv"), "\xEF\xBB\xBF" + text.toUtf8());
         QCOMPARE(SheetFile::read(gbkPath), SheetFile::read(utf8Path));
 
         QCOMPARE(importFile(db(), ImportKind::Goods, gbkPath), 2);
@@ -181,7 +172,7 @@ private slots:
     {
         QFETCH(QString, badRow);
         QFETCH(QString, reason);
-        const QString path = writeFile(m_dir, QStringLiteral("bad.csv"),
+        const QString path = writeTestFile(m_dir, QStringLiteral("bad.csv"),
                                        (kGoodsTitles + QStringLiteral("SP0001,,复印纸,纸品,包,A4,10,12,华东纸业,\n") + badRow
                                         + QStringLiteral("\nSP0003,,胶水,文具,瓶,50ml,1,2,晨光,\n"))
                                            .toUtf8());
@@ -201,7 +192,7 @@ private slots:
         GoodsCatalogService(db()).save(goods(QStringLiteral("SP0001"), QStringLiteral("旧名"), QStringLiteral("1"),
                                              QStringLiteral("2")),
                                        GoodsCatalogService::CodeOrigin::Existing);
-        const QString path = writeFile(m_dir, QStringLiteral("update.csv"),
+        const QString path = writeTestFile(m_dir, QStringLiteral("update.csv"),
                                        (kGoodsTitles + QStringLiteral("SP0001,,新名,纸品,包,A4,3,4,华东纸业,\n")).toUtf8());
         const MasterDataImport::Preview refused = preview(db(), ImportKind::Goods, path);
         QCOMPARE(refused.refused, 1);
@@ -222,7 +213,7 @@ private slots:
         QByteArray csv = kGoodsTitles.toUtf8();
         for (int n = 1; n <= 5000; ++n)
             csv += QStringLiteral(",,商品%1,纸品,包,A4,%2.10,%2.90,华东纸业,\n").arg(n).arg(n % 97).toUtf8();
-        const QString path = writeFile(m_dir, QStringLiteral("many.csv"), csv);
+        const QString path = writeTestFile(m_dir, QStringLiteral("many.csv"), csv);
         const MasterDataImport::Preview checked = preview(db(), ImportKind::Goods, path);
         QCOMPARE(checked.refused, 0);
         QCOMPARE(checked.rows.size(), 5000);
@@ -272,7 +263,7 @@ private slots:
         };
         QCOMPARE(run({QStringLiteral("init")}).first, 0);
         QCOMPARE(run({QStringLiteral("create-account-set"), QStringLiteral("shop"), QStringLiteral("门店")}).first, 0);
-        const QString bad = writeFile(m_dir, QStringLiteral("cli-bad.csv"),
+        const QString bad = writeTestFile(m_dir, QStringLiteral("cli-bad.csv"),
                                       (QStringLiteral("客户编号,客户名称,联系人,电话,备注\n"
                                                       ",华东纸业,王五,021,\n"
                                                       ",长城文具,,010,没有联系人\n"))
@@ -282,7 +273,7 @@ private slots:
         QVERIFY2(refusedOutput.contains(QStringLiteral("第 2 行: 新增（自动编号）")), qPrintable(refusedOutput));
         QVERIFY2(refusedOutput.contains(QStringLiteral("第 3 行: 打\"*\"号为必填项,不能为空,请核对")), qPrintable(refusedOutput));
 
-        const QString good = writeFile(m_dir, QStringLiteral("cli-good.csv"),
+        const QString good = writeTestFile(m_dir, QStringLiteral("cli-good.csv"),
                                        (QStringLiteral("客户编号,客户名称,联系人,电话,传真号\n,华东纸业,王五,021,123\n")).toUtf8());
         const auto [code, output] = run({QStringLiteral("import-customers"), QStringLiteral("shop"), good});
         QCOMPARE(code, 0);

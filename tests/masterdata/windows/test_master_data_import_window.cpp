@@ -1,7 +1,9 @@
 #include "support/MessageRecorder.h"
 #include "support/TestBackend.h"
+#include "support/TestFiles.h"
 #include "support/WindowControls.h"
 
+#include "grid/StringGridModel.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/PartnerService.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
@@ -12,34 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QString &text)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text.toUtf8());
-    return path;
-}
-
-QStringList modelRow(const QAbstractItemModel *model, int row)
-{
-    QStringList cells;
-    for (int column = 0; column < model->columnCount(); ++column)
-        cells << model->index(row, column).data().toString();
-    return cells;
-}
-
-}
 
 class TestMasterDataImportWindow : public QObject
 {
@@ -68,8 +47,8 @@ private slots:
     // rows lack their names and the import stays off.
     void unknownTitleMappedByHand()
     {
-        const QString path = writeFile(m_dir, QStringLiteral("goods.csv"),
-                                       QStringLiteral("商品编号,品名,商品分类,商品规格,采购单价,零售价,供应商\n"
+        const QString path = writeTestFile(m_dir, QStringLiteral("goods.csv"),
+                                           QByteArray("商品编号,品名,商品分类,商品规格,采购单价,零售价,供应商\n"
                                                       "SP0001,复印纸,纸品,A4,10,12,华东纸业\n"
                                                       ",签字笔,文具,0.5mm,1,1.5,晨光\n"));
         MasterDataImportWindow window(db(), ImportKind::Goods);
@@ -78,14 +57,14 @@ private slots:
         auto *nameColumn = control<QComboBox>(window, "dy1");
         QCOMPARE(nameColumn->currentText(), QStringLiteral("（不导入）"));
         QCOMPARE(control<QComboBox>(window, "dy0")->currentText(), QStringLiteral("商品编号"));
-        auto *preview = control<QTableView>(window, "yl")->model();
+        const auto *preview = static_cast<StringGridModel *>(control<QTableView>(window, "yl")->model());
         QCOMPARE(preview->rowCount(), 2);
-        QCOMPARE(modelRow(preview, 0).mid(0, 2), (QStringList{"2", "所填项不能为空，请确认"}));
+        QCOMPARE(preview->rows().at(0).mid(0, 2), (QStringList{"2", "所填项不能为空，请确认"}));
         QVERIFY(!control<QPushButton>(window, "dr")->isEnabled());
 
         nameColumn->setCurrentIndex(nameColumn->findText(QStringLiteral("商品名称")));
-        QCOMPARE(modelRow(preview, 0).mid(0, 5), (QStringList{"2", "新增 SP0001", "SP0001", "", "复印纸"}));
-        QCOMPARE(modelRow(preview, 1).mid(0, 2), (QStringList{"3", "新增（自动编号）"}));
+        QCOMPARE(preview->rows().at(0).mid(0, 5), (QStringList{"2", "新增 SP0001", "SP0001", "", "复印纸"}));
+        QCOMPARE(preview->rows().at(1).mid(0, 2), (QStringList{"3", "新增（自动编号）"}));
         QVERIFY(control<QLabel>(window, "tj")->text().contains(QStringLiteral("全部可以导入")));
 
         click(window, "dr");
@@ -105,10 +84,10 @@ private slots:
         for (PartnerField field : {PartnerField::Name, PartnerField::Contact, PartnerField::Phone})
             stored[field] = QStringLiteral("旧");
         PartnerService(db(), PartnerKind::Supplier).add(stored);
-        const QString path = writeFile(m_dir, QStringLiteral("suppliers.csv"),
-                                       QStringLiteral("供应商编号\t供应商名称\t联系人\t电话\n"
-                                                      "%1\t白云贸易\t李四\t020\n")
-                                           .arg(PartnerService(db(), PartnerKind::Supplier).all().first()[PartnerField::Code]));
+        const QString path = writeTestFile(m_dir, QStringLiteral("suppliers.csv"),
+                                           QStringLiteral("供应商编号\t供应商名称\t联系人\t电话\n%1\t白云贸易\t李四\t020\n")
+                                               .arg(PartnerService(db(), PartnerKind::Supplier).all().first()[PartnerField::Code])
+                                               .toUtf8());
         MasterDataImportWindow window(db(), ImportKind::Suppliers);
         QVERIFY(window.loadFile(path));
         QVERIFY(!control<QPushButton>(window, "dr")->isEnabled());
@@ -124,7 +103,7 @@ private slots:
     void fileWithoutRowsIsRefused()
     {
         MasterDataImportWindow window(db(), ImportKind::Customers);
-        QVERIFY(!window.loadFile(writeFile(m_dir, QStringLiteral("titles.csv"), QStringLiteral("客户编号,客户名称\n"))));
+        QVERIFY(!window.loadFile(writeTestFile(m_dir, QStringLiteral("titles.csv"), QByteArray("客户编号,客户名称\n"))));
         QVERIFY(!window.loadFile(m_dir.filePath(QStringLiteral("missing.xlsx"))));
         QCOMPARE(m_messages->boxes.size(), 2);
         QVERIFY(!control<QPushButton>(window, "dr")->isEnabled());
@@ -135,8 +114,8 @@ private slots:
     {
         QTemporaryDir folder;
         PrintDatabase printDb(folder.filePath(QStringLiteral("pttmp.db")));
-        const QString path = writeFile(m_dir, QStringLiteral("customers.csv"),
-                                       QStringLiteral("客户编号,客户名称,联系人,电话\n,华东纸业,王五,021\n"));
+        const QString path = writeTestFile(m_dir, QStringLiteral("customers.csv"),
+                                           QByteArray("客户编号,客户名称,联系人,电话\n,华东纸业,王五,021\n"));
         PartnerListWindow partners(db(), printDb, PartnerKind::Customer);
         partners.show();
         whenShown(QStringLiteral("ImportForm"), [&](QWidget *window) {
