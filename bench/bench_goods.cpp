@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs] [sqlite|postgresql]
 
+#include "BenchOptions.h"
 #include "common/session/Session.h"
 #include "common/windows/Messages.h"
 #include "db/Database.h"
@@ -82,16 +83,12 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    const qint64 goods = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-
-    const bool postgres = argc > 3 && QLatin1String(argv[3]) == QLatin1String("postgresql");
+    const BenchOptions options = BenchOptions::parse(argc, argv, 100000);
+    const qint64 goods = options.rows;
+    const int runs = options.runs;
+    const bool postgres = options.postgres;
     QTemporaryDir folder;
-    ConnectionSettings settings;
-    if (postgres)
-        settings = ConnectionSettings::parse(qEnvironmentVariable("STOCKDESK_TEST_PG"));
-    else
-        settings.address = folder.path();
+    const ConnectionSettings settings = options.settings(folder.path());
     const QString code = QStringLiteral("bench_goods_%1").arg(QCoreApplication::applicationPid());
     SqlDriver::create(settings)->createStorage(code);
     auto dropStorage = qScopeGuard([&] { SqlDriver::create(settings)->dropStorage(code); });

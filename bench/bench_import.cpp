@@ -7,6 +7,7 @@
 //
 //   bench_import [goods] [runs] [sqlite|postgresql]
 
+#include "BenchOptions.h"
 #include "db/Database.h"
 #include "db/SqliteDriver.h"
 #include "grid/StringGridModel.h"
@@ -130,16 +131,12 @@ void rawPostgres(const ConnectionSettings &settings, const QString &database, co
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const qint64 goods = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const bool postgres = argc > 3 && QLatin1String(argv[3]) == QLatin1String("postgresql");
-
+    const BenchOptions options = BenchOptions::parse(argc, argv, 100000);
+    const qint64 goods = options.rows;
+    const int runs = options.runs;
+    const bool postgres = options.postgres;
     QTemporaryDir folder;
-    ConnectionSettings settings;
-    if (postgres)
-        settings = ConnectionSettings::parse(qEnvironmentVariable("STOCKDESK_TEST_PG"));
-    else
-        settings.address = folder.path();
+    const ConnectionSettings settings = options.settings(folder.path());
     const QString source = QStringLiteral("bench_import_src_%1").arg(QCoreApplication::applicationPid());
     const QString target = QStringLiteral("bench_import_dst_%1").arg(QCoreApplication::applicationPid());
     for (const QString &code : {source, target})
