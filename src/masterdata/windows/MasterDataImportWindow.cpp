@@ -27,6 +27,8 @@ const QString kHint = QStringLiteral("提示");
 const QString kNotImported = QStringLiteral("（不导入）");
 
 enum MappingColumn { FileTitle, Target };
+// The preview's line number and result lead its columns.
+enum PreviewColumn { Line, Result };
 
 }
 
@@ -60,6 +62,8 @@ MasterDataImportWindow::MasterDataImportWindow(Database &db, ImportKind kind, QW
 
     m_grid = listView("yl", m_model, this);
     m_grid->horizontalHeader()->setDefaultSectionSize(110);
+    m_grid->setColumnWidth(Line, 50);
+    m_grid->setColumnWidth(Result, 300);
 
     m_importButton = namedButton(QStringLiteral("dr"), QStringLiteral("导入"), this);
     m_importButton->setEnabled(false);
@@ -169,7 +173,7 @@ void MasterDataImportWindow::checkRows()
     m_model->setRows(refused + accepted);
     const qsizetype total = m_preview.rows.size();
     if (m_preview.refused > 0)
-        m_summary->setText(QStringLiteral("共 %1 行，其中 %2 行不能导入（见“处理结果”），请修改文件后重新选择")
+        m_summary->setText(QStringLiteral("共 %1 行，其中 %2 行不能导入（见“处理结果”），请修改文件或调整列的对应")
                                .arg(total)
                                .arg(m_preview.refused));
     else
