@@ -4,6 +4,7 @@
 // set from the template on SQLite or on the PostgreSQL server that
 // STOCKDESK_TEST_PG names (scripts/test-services.sh), dropped afterwards.
 
+#include "BenchOptions.h"
 #include "db/Database.h"
 #include "schema/AccountSetTemplate.h"
 
@@ -33,10 +34,7 @@ class BenchAccountSet
 public:
     BenchAccountSet(const char *stem, bool postgres)
     {
-        if (postgres)
-            m_settings = ConnectionSettings::parse(qEnvironmentVariable("STOCKDESK_TEST_PG"));
-        else
-            m_settings.address = m_folder.path();
+        m_settings = BenchOptions{0, 0, postgres}.settings(m_folder.path());
         m_code = QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
         SqlDriver::create(m_settings)->createStorage(m_code);
         m_db = std::make_unique<Database>(m_settings, m_code);

@@ -15,15 +15,12 @@
 #include "masterdata/DemoGoods.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
-#include "schema/AccountSetTemplate.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,10 +68,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    const qint64 goods = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-
-    const bool postgres = argc > 3 && QLatin1String(argv[3]) == QLatin1String("postgresql");
+    const BenchOptions options = BenchOptions::parse(argc, argv, 100000);
+    const qint64 goods = options.rows;
+    const int runs = options.runs;
+    const bool postgres = options.postgres;
     BenchAccountSet set("bench_goods", postgres);
     Database &db = set.db();
     const QString code = set.code();

@@ -40,6 +40,13 @@ GoodsCatalogService::GoodsCatalogService(Database &db)
 {
 }
 
+const QStringList &GoodsCatalogService::exportTitles()
+{
+    static const QStringList titles{"商品编号", "商品条码", "商品名称", "商品简码", "商品分类", "商品单位",
+                                    "商品规格", "采购单价", "零售价",   "供应商",   "说明"};
+    return titles;
+}
+
 const QStringList &GoodsCatalogService::gridTitles()
 {
     static const QStringList titles{"商品编号", "商品条码", "商品名称", "拼音简码", "商品分类", "单位",
@@ -84,43 +91,46 @@ QString GoodsCatalogService::nextCode(const QDate &today)
     return Numbering(m_db).next(codeSeries(), today);
 }
 
-QString GoodsCatalogService::save(const GoodsItem &item, CodeOrigin origin)
+GoodsPrices GoodsCatalogService::check(const GoodsItem &item)
 {
-    for (const QString *field : {&item.code, &item.name, &item.category, &item.size, &item.cost, &item.retail,
-                                 &item.supplier})
+    for (const QString *field : {&item.name, &item.category, &item.size, &item.cost, &item.retail, &item.supplier})
         if (field->isEmpty())
             throw GoodsRefusal(kRequired, kRequiredCaption);
     const Money cost = price(item.cost, QStringLiteral("成本价"));
     const Money retail = price(item.retail, QStringLiteral("零售价"));
     if (cost > retail)
         throw GoodsRefusal(QStringLiteral("零售价格不能小于购进价格，请确认"), kPriceCaption);
+    return {cost, retail};
+}
+
+MasterRowWriter GoodsCatalogService::writer(Database &db)
+{
+    return MasterRowWriter(db, QStringLiteral("SP_JCXXB"), columnNames());
+}
+
+QStringList GoodsCatalogService::rowValues(const GoodsItem &item, const GoodsPrices &prices)
+{
+    return {item.code,     item.barcode, item.name,  item.shortCode,
+            item.category, item.unit,    item.size,  prices.cost.toPlainText(),
+            prices.retail.toPlainText(), item.supplier, item.remark};
+}
+
+QString GoodsCatalogService::save(const GoodsItem &item, CodeOrigin origin)
+{
+    if (item.code.isEmpty())
+        throw GoodsRefusal(kRequired, kRequiredCaption);
+    const GoodsPrices prices = check(item);
 
     Transaction transaction(m_db);
-    const QString code = origin == CodeOrigin::Proposed ? Numbering(m_db).claim(codeSeries(), item.code) : item.code;
-    const QStringList values{code,         item.barcode,       item.name,           item.shortCode,
-                             item.category, item.unit,          item.size,           cost.toPlainText(),
-                             retail.toPlainText(), item.supplier, item.remark};
-    SqlParams params;
-    QStringList assignments;
-    QStringList placeholders;
-    for (int column = 0; column < GoodsColumn::Count; ++column) {
-        const QString placeholder = QStringLiteral(":v%1").arg(column);
-        params.insert(placeholder, values.at(column));
-        placeholders << placeholder;
-        if (column != GoodsColumn::Code)
-            assignments << columnNames().at(column) + QStringLiteral(" = ") + placeholder;
-    }
-    const QString key = placeholders.at(GoodsColumn::Code);
-    if (m_db.execAffected(QStringLiteral("UPDATE SP_JCXXB SET %1 WHERE SP_BH = %2")
-                              .arg(assignments.join(QStringLiteral(", ")), key),
-                          params)
-        == 0) {
-        m_db.exec(QStringLiteral("INSERT INTO SP_JCXXB (%1) VALUES (%2)")
-                      .arg(columnNames().join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                  params);
-    }
+    GoodsItem stored = item;
+    if (origin == CodeOrigin::Proposed)
+        stored.code = Numbering(m_db).claim(codeSeries(), item.code);
+    const QStringList values = rowValues(stored, prices);
+    MasterRowWriter rows = writer(m_db);
+    if (!rows.update(values))
+        rows.insert(values);
     transaction.commit();
-    return code;
+    return stored.code;
 }
 
 void GoodsCatalogService::remove(const QString &code)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "UserError.h"
+#include "masterdata/MasterRowWriter.h"
 #include "numbering/Numbering.h"
+#include "values/Money.h"
 
 #include <QDate>
 #include <QList>
@@ -38,6 +40,13 @@ public:
     using UserError::UserError;
 };
 
+// The prices of an item that passed the catalogue's checks.
+struct GoodsPrices
+{
+    Money cost;
+    Money retail;
+};
+
 struct GoodsCounts
 {
     qint64 goods = 0;
@@ -58,6 +67,8 @@ public:
     explicit GoodsCatalogService(Database &db);
 
     static const QStringList &gridTitles();
+    // Row 1 of the exported sheet; an import recognises these titles.
+    static const QStringList &exportTitles();
     // The numbers goods codes are drawn from.
     static NumberSeries codeSeries();
 
@@ -66,6 +77,14 @@ public:
     GoodsCounts counts();
     // The code 添加 proposes. Throws NumberingError when the goods numbering is not set up.
     QString nextCode(const QDate &today);
+
+    // The rules every stored item meets, its code aside: the required fields
+    // are filled, both prices are amounts and the cost is not above the
+    // retail price. Throws GoodsRefusal.
+    static GoodsPrices check(const GoodsItem &item);
+    // SP_JCXXB's columns in GoodsColumn order, and an item's values for them.
+    static MasterRowWriter writer(Database &db);
+    static QStringList rowValues(const GoodsItem &item, const GoodsPrices &prices);
 
     // Checks the item and stores it: the row under its code is updated, or a
     // new row added. Returns the code the item was stored under. Throws

@@ -27,24 +27,11 @@ const KindTables &tablesOf(PartnerKind kind)
 const QString kIncomplete = QStringLiteral("打\"*\"号为必填项,不能为空,请核对");
 const QString kGone = QStringLiteral("该记录已不存在，可能已被其他工作站删除，请刷新表格");
 
-// The fields a partner's row is written from, the code excepted.
-constexpr PartnerField kWrittenFields[] = {
-    PartnerField::Name,     PartnerField::Kind,    PartnerField::Contact,   PartnerField::Phone,
-    PartnerField::Address,  PartnerField::Postcode, PartnerField::Fax,      PartnerField::Bank,
-    PartnerField::Account,  PartnerField::WebSite, PartnerField::Email,     PartnerField::TaxNumber,
-    PartnerField::Remark,   PartnerField::ShortCode};
-
 void requireComplete(const PartnerRecord &partner)
 {
-    for (int field = 0; field < PartnerFieldCount; ++field) {
-        if (PartnerService::isRequired(PartnerField(field)) && partner.texts[size_t(field)].trimmed().isEmpty())
-            throw UserError(kIncomplete);
-    }
-}
-
-QString param(PartnerField field)
-{
-    return QStringLiteral(":f%1").arg(int(field));
+    if (partner[PartnerField::Code].trimmed().isEmpty())
+        throw UserError(kIncomplete);
+    PartnerService::check(partner);
 }
 
 }
@@ -76,6 +63,39 @@ bool PartnerService::isRequired(PartnerField field)
 {
     return field == PartnerField::Code || field == PartnerField::Name || field == PartnerField::Contact
            || field == PartnerField::Phone;
+}
+
+void PartnerService::check(const PartnerRecord &partner)
+{
+    for (int field = 0; field < PartnerFieldCount; ++field) {
+        if (PartnerField(field) != PartnerField::Code && isRequired(PartnerField(field))
+            && partner.texts[size_t(field)].trimmed().isEmpty())
+            throw UserError(kIncomplete);
+    }
+}
+
+QStringList PartnerService::exportTitles(PartnerKind kind)
+{
+    const QString word = kindWord(kind);
+    return {word + QStringLiteral("编号"), word + QStringLiteral("名称"), word + QStringLiteral("类型"),
+            QStringLiteral("联系人"),     QStringLiteral("电话"),       QStringLiteral("联系地址"),
+            QStringLiteral("邮编"),       QStringLiteral("传真"),       QStringLiteral("开户银行"),
+            QStringLiteral("银行帐号"),   QStringLiteral("网址"),       QStringLiteral("EMAIL"),
+            QStringLiteral("税号"),       QStringLiteral("备注")};
+}
+
+MasterRowWriter PartnerService::writer(Database &db, PartnerKind kind)
+{
+    const KindTables &t = tablesOf(kind);
+    QStringList columns;
+    for (int field = 0; field < PartnerFieldCount; ++field)
+        columns << t.prefix + partnerSuffix(PartnerField(field));
+    return MasterRowWriter(db, t.table, columns);
+}
+
+QStringList PartnerService::rowValues(const PartnerRecord &partner)
+{
+    return partner.row();
 }
 
 QString PartnerService::table() const
@@ -126,39 +146,23 @@ PartnerRecord PartnerService::record(const QString &code)
     return found.first();
 }
 
-NumberSeries PartnerService::series() const
+NumberSeries PartnerService::codeSeries(PartnerKind kind)
 {
-    const KindTables &t = tablesOf(m_kind);
-    return NumberSeries::masterData(column(PartnerField::Code), t.table, t.numberType);
+    const KindTables &t = tablesOf(kind);
+    return NumberSeries::masterData(t.prefix + partnerSuffix(PartnerField::Code), t.table, t.numberType);
 }
 
 QString PartnerService::proposeCode()
 {
-    return Numbering(m_db).next(series(), AppClock::today());
-}
-
-SqlParams PartnerService::fieldParams(const PartnerRecord &partner) const
-{
-    SqlParams params{{QStringLiteral(":code"), partner[PartnerField::Code]}};
-    for (PartnerField field : kWrittenFields)
-        params.insert(param(field), storedText(partner[field]));
-    return params;
+    return Numbering(m_db).next(codeSeries(m_kind), AppClock::today());
 }
 
 QString PartnerService::add(PartnerRecord partner)
 {
     requireComplete(partner);
     Transaction transaction(m_db);
-    partner[PartnerField::Code] = Numbering(m_db).claim(series(), partner[PartnerField::Code]);
-    QStringList columns{column(PartnerField::Code)};
-    QStringList values{QStringLiteral(":code")};
-    for (PartnerField field : kWrittenFields) {
-        columns << column(field);
-        values << param(field);
-    }
-    m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table(), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
-              fieldParams(partner));
+    partner[PartnerField::Code] = Numbering(m_db).claim(codeSeries(m_kind), partner[PartnerField::Code]);
+    writer(m_db, m_kind).insert(rowValues(partner));
     transaction.commit();
     return partner[PartnerField::Code];
 }
@@ -166,14 +170,7 @@ QString PartnerService::add(PartnerRecord partner)
 void PartnerService::change(const PartnerRecord &partner)
 {
     requireComplete(partner);
-    QStringList assignments;
-    for (PartnerField field : kWrittenFields)
-        assignments << QStringLiteral("%1 = %2").arg(column(field), param(field));
-    const int changed = m_db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :code")
-                                              .arg(table(), assignments.join(QStringLiteral(", ")),
-                                                   column(PartnerField::Code)),
-                                          fieldParams(partner));
-    if (changed == 0)
+    if (!writer(m_db, m_kind).update(rowValues(partner)))
         throw UserError(kGone);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/MasterRowWriter.h"
 #include "masterdata/TextRecord.h"
 #include "schema/PartnerColumns.h"
 
@@ -28,6 +29,11 @@ public:
     // "客户" or "供应商", the word the windows put before their titles.
     static QString kindWord(PartnerKind kind);
     static PartnerField searchField(SearchBy by);
+    // Row 1 of the exported sheet, in field order; an import recognises these titles.
+    static QStringList exportTitles(PartnerKind kind);
+
+    // The numbers the kind's codes are drawn from.
+    static NumberSeries codeSeries(PartnerKind kind);
 
     QList<PartnerRecord> all();
     QList<PartnerRecord> search(SearchBy by, const QString &text, bool fuzzy);
@@ -50,14 +56,18 @@ public:
 
     // Name, contact person and telephone are required besides the code.
     static bool isRequired(PartnerField field);
+    // The rules every stored partner meets, its code aside. Throws UserError.
+    static void check(const PartnerRecord &partner);
+    // The kind's table with every field's column, the code first, and a
+    // partner's values for them.
+    static MasterRowWriter writer(Database &db, PartnerKind kind);
+    static QStringList rowValues(const PartnerRecord &partner);
 
 private:
     QString table() const;
     QString column(PartnerField field) const;
     QString columnList() const;
-    NumberSeries series() const;
     QList<PartnerRecord> read(const QString &condition = {}, const SqlParams &params = {});
-    SqlParams fieldParams(const PartnerRecord &partner) const;
 
     Database &m_db;
     PartnerKind m_kind;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPushButton>
+#include <QProgressBar>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -211,6 +213,27 @@ private slots:
         QVERIFY(!wait.isVisible());
         wait.start();
         QCOMPARE(wait.size(), QSize(369, 34));
+    }
+
+    // A cancellable wait counts on its bar and takes the click on 取消 while
+    // the work runs; the next plain wait offers no cancel.
+    void pleaseWaitWindowCountsAndCancels()
+    {
+        PleaseWaitWindow wait;
+        wait.allowCancel();
+        wait.start();
+        auto *cancel = wait.findChild<QPushButton *>("qx");
+        QVERIFY(cancel->isVisible());
+        QTimer::singleShot(0, cancel, [cancel] { cancel->click(); });
+        wait.count(120, 5000);
+        QCOMPARE(wait.findChild<QProgressBar *>("jdt")->text(), "已处理 120 / 5000");
+        QVERIFY(wait.cancelRequested());
+        wait.finish();
+        wait.start();
+        QVERIFY(!cancel->isVisible());
+        wait.advance(1, 2);
+        QCOMPARE(wait.findChild<QProgressBar *>("jdt")->text(), "50%");
+        wait.finish();
     }
 
 private:

@@ -63,8 +63,10 @@ public:
     static QString following(const NumberSeries &series, const QString &prefix, const QString &number,
                              const QDate &today);
 
-private:
+    // The prefix the numbering rules give a number type; empty when none is set.
     QString prefixOf(const QString &numberType);
+
+private:
     QString largestStored(const NumberSeries &series, const QString &prefix);
     bool storedInTable(const NumberSeries &series, const QString &number);
 

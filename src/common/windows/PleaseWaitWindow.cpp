@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@ PleaseWaitWindow::PleaseWaitWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_text(new QLabel(QStringLiteral("数据处理中，请稍候..."), this))
     , m_progress(new QProgressBar(this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("Form29"));
     m_text->setObjectName(QStringLiteral("Label1"));
@@ -32,12 +34,19 @@ PleaseWaitWindow::PleaseWaitWindow(QWidget *parent)
     m_progress->setTextVisible(true);
     m_progress->setFixedWidth(TextWidth);
     m_progress->hide();
+    m_cancel->setObjectName(QStringLiteral("qx"));
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelRequested = true;
+        m_cancel->setEnabled(false);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_text);
     layout->addWidget(m_progress);
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -61,10 +70,27 @@ void PleaseWaitWindow::advance(qint64 done, qint64 total)
     paintNow();
 }
 
+void PleaseWaitWindow::count(qint64 done, qint64 total)
+{
+    m_progress->setFormat(QStringLiteral("已处理 %1 / %2").arg(done).arg(total));
+    advance(done, total);
+}
+
+void PleaseWaitWindow::allowCancel()
+{
+    setWindowModality(Qt::ApplicationModal);
+    m_cancelRequested = false;
+    m_cancel->setEnabled(true);
+    m_cancel->show();
+}
+
 void PleaseWaitWindow::finish()
 {
     hide();
     m_progress->hide();
+    m_progress->resetFormat();
+    m_cancel->hide();
+    setWindowModality(Qt::NonModal);
 }
 
 void PleaseWaitWindow::paintNow()
@@ -73,5 +99,7 @@ void PleaseWaitWindow::paintNow()
         move(screen->availableGeometry().center() - rect().center());
     // Paint and let the desktop see the program alive; typing and clicks wait
     // until the work is done so that nothing changes the grid being copied.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Only a cancellable window takes clicks, and it blocks every other window.
+    QCoreApplication::processEvents(m_cancel->isVisible() ? QEventLoop::AllEvents
+                                                          : QEventLoop::ExcludeUserInputEvents);
 }

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // "数据处理中，请稍候...": the borderless notice shown while print tables are
 // filled or a spreadsheet is written. Long work reports its progress here,
@@ -19,6 +20,12 @@ public:
     void start();
     // Shows a progress bar below the text (the window grows to hold it).
     void advance(qint64 done, qint64 total);
+    // advance(), with the count written on the bar: "已处理 120 / 5000".
+    void count(qint64 done, qint64 total);
+    // Offers "取消" below the bar until finish(); the program's other windows
+    // take no input meanwhile. Call before start().
+    void allowCancel();
+    bool cancelRequested() const { return m_cancelRequested; }
     // Hides the window and its progress bar.
     void finish();
 
@@ -27,4 +34,6 @@ private:
 
     QLabel *m_text;
     QProgressBar *m_progress;
+    QPushButton *m_cancel;
+    bool m_cancelRequested = false;
 };

@@ -5,6 +5,7 @@
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 #include "masterdata/DefinitionListService.h"
+#include "masterdata/windows/MasterDataImportWindow.h"
 #include "pinyin/ShortCode.h"
 #include "reports/windows/LookupWindow.h"
 #include "reports/windows/ReportOutput.h"
@@ -77,11 +78,12 @@ GoodsCatalogWindow::GoodsCatalogWindow(Database &db, PrintDatabase &printDb, con
     auto *remove = namedButton(QStringLiteral("BitBtn3"), QStringLiteral("删除"), this);
     m_save = namedButton(QStringLiteral("bc"), QStringLiteral("保存"), this);
     m_save->setEnabled(false);
+    auto *importButton = namedButton(QStringLiteral("dr"), QStringLiteral("导入"), this);
     auto *exportButton = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("导出"), this);
     auto *print = namedButton(QStringLiteral("BitBtn5"), QStringLiteral("打印"), this);
     auto *quit = namedButton(QStringLiteral("BitBtn6"), QStringLiteral("退出"), this);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {add, change, remove, m_save, exportButton, print, quit})
+    for (QPushButton *button : {add, change, remove, m_save, importButton, exportButton, print, quit})
         buttons->addWidget(button);
     buttons->addStretch();
 
@@ -98,6 +100,7 @@ GoodsCatalogWindow::GoodsCatalogWindow(Database &db, PrintDatabase &printDb, con
     connect(change, &QPushButton::clicked, this, &GoodsCatalogWindow::change);
     connect(remove, &QPushButton::clicked, this, &GoodsCatalogWindow::remove);
     connect(m_save, &QPushButton::clicked, this, &GoodsCatalogWindow::save);
+    connect(importButton, &QPushButton::clicked, this, &GoodsCatalogWindow::importGoods);
     connect(exportButton, &QPushButton::clicked, this, &GoodsCatalogWindow::exportGrid);
     connect(print, &QPushButton::clicked, this, &GoodsCatalogWindow::print);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -354,13 +357,18 @@ void GoodsCatalogWindow::pickSupplier()
     lookup.exec();
 }
 
+void GoodsCatalogWindow::importGoods()
+{
+    if (MasterDataImportWindow::open(this, m_db, ImportKind::Goods))
+        load();
+}
+
 void GoodsCatalogWindow::exportGrid()
 {
     SpreadsheetLayout layout;
     layout.sheetName = kSheetName;
     layout.caption = kSheetName;
-    layout.titles = QStringList{"商品编号", "商品条码", "商品名称", "商品简码", "商品分类", "商品单位",
-                                "商品规格", "采购单价", "零售价",   "供应商",   "说明"};
+    layout.titles = GoodsCatalogService::exportTitles();
     layout.columnWidth = 15;
     ReportOutput::exportGrid(this, *m_model, layout);
 }

@@ -17,7 +17,7 @@ class QTableView;
 class StringGridModel;
 
 // 商品信息维护: opened by 商品信息定义 in the menu 基础信息; keeps the goods
-// catalogue (add, change, delete, export, print).
+// catalogue (add, change, delete, import, export, print).
 class GoodsCatalogWindow : public QDialog
 {
     Q_OBJECT
@@ -41,6 +41,7 @@ private:
     void save();
     void remove();
     void pickSupplier();
+    void importGoods();
     void exportGrid();
     void print();
 

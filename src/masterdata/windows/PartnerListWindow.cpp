@@ -5,6 +5,7 @@
 #include "common/windows/Messages.h"
 #include "common/windows/PleaseWaitWindow.h"
 #include "grid/StringGridModel.h"
+#include "masterdata/windows/MasterDataImportWindow.h"
 #include "reports/windows/ReportOutput.h"
 
 #include <QButtonGroup>
@@ -45,11 +46,7 @@ SpreadsheetLayout exportLayout(PartnerKind kind)
     SpreadsheetLayout layout;
     layout.sheetName = word + QStringLiteral("信息表");
     layout.caption = layout.sheetName;
-    layout.titles = {word + QStringLiteral("编号"), word + QStringLiteral("名称"), word + QStringLiteral("类型"),
-                     QStringLiteral("联系人"),     QStringLiteral("电话"),       QStringLiteral("联系地址"),
-                     QStringLiteral("邮编"),       QStringLiteral("传真"),       QStringLiteral("开户银行"),
-                     QStringLiteral("银行帐号"),   QStringLiteral("网址"),       QStringLiteral("EMAIL"),
-                     QStringLiteral("税号"),       QStringLiteral("备注")};
+    layout.titles = PartnerService::exportTitles(kind);
     return layout;
 }
 
@@ -129,6 +126,7 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     auto *add = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("添加记录"), this);
     auto *change = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("修改记录"), this);
     auto *remove = namedButton(QStringLiteral("BitBtn3"), QStringLiteral("删除记录"), this);
+    auto *importButton = namedButton(QStringLiteral("dr"), QStringLiteral("导入"), this);
     auto *exportButton = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("导出"), this);
     auto *refresh = namedButton(QStringLiteral("BitBtn5"), QStringLiteral("刷新表格"), this);
     auto *print = namedButton(QStringLiteral("BitBtn6"), QStringLiteral("打印"), this);
@@ -137,7 +135,7 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(buttonRow({refresh, add, change, remove, exportButton, print, quit}));
+    layout->addLayout(buttonRow({refresh, add, change, remove, importButton, exportButton, print, quit}));
     resize(1000, 560);
 
     using Mode = PartnerRecordWindow::Mode;
@@ -147,6 +145,7 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     connect(change, &QPushButton::clicked, this, [this] { openCurrent(Mode::Change); });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { openCurrent(Mode::View); });
     connect(remove, &QPushButton::clicked, this, &PartnerListWindow::removeCurrent);
+    connect(importButton, &QPushButton::clicked, this, &PartnerListWindow::importList);
     connect(exportButton, &QPushButton::clicked, this, &PartnerListWindow::exportList);
     connect(print, &QPushButton::clicked, this, &PartnerListWindow::printList);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -225,6 +224,13 @@ void PartnerListWindow::removeCurrent()
 void PartnerListWindow::addPartner()
 {
     PartnerRecordWindow::openForAdding(this, m_db, m_service.kind());
+}
+
+void PartnerListWindow::importList()
+{
+    const ImportKind kind = m_service.kind() == PartnerKind::Customer ? ImportKind::Customers : ImportKind::Suppliers;
+    if (MasterDataImportWindow::open(this, m_db, kind))
+        reload();
 }
 
 void PartnerListWindow::exportList()

@@ -13,7 +13,7 @@ class StringGridModel;
 
 // 客户/供应商资料管理, opened by 客户修改 (N18), 供应商修改 (N24) and 客户删除
 // (N20): lists the customers or the suppliers, searches them, and opens one
-// to change or look at, deletes, exports and prints.
+// to change or look at, deletes, imports, exports and prints.
 class PartnerListWindow : public QDialog
 {
     Q_OBJECT
@@ -35,6 +35,7 @@ private:
     void openCurrent(PartnerRecordWindow::Mode mode);
     void removeCurrent();
     void addPartner();
+    void importList();
     void exportList();
     void printList();
 

@@ -1,7 +1,7 @@
 // stockctl: the administrator's command line over the same services as the
 // windows: creating the system account set and new account sets, filling
-// an account set with demonstration goods, and signing releases for the
-// online updater.
+// an account set with demonstration goods, importing master data, and
+// signing releases for the online updater.
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
@@ -9,12 +9,14 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "masterdata/DemoGoods.h"
+#include "masterdata/MasterDataImport.h"
 #include "tools/liveupdate/ReleaseKey.h"
 #include "tools/liveupdate/ReleaseManifest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QTextStream>
 
 namespace {
@@ -108,6 +110,40 @@ int signRelease(const QStringList &args)
         && ReleaseSignature::publicKeyOf(keyFile.readAll()) != QByteArray(MakerReleasePublicKey)) {
         err() << "注意: 这个私钥与程序内置的发布公钥不配对，已安装的程序不会接受这次发布\n";
     }
+// Reads the file as the import window does and prints what becomes of each
+// row; when any row is refused nothing is written and the exit code is 1.
+int importMasterData(const ConnectionSettings &settings, const QStringList &args)
+{
+    static const QHash<QString, ImportKind> kinds{{QStringLiteral("import-goods"), ImportKind::Goods},
+                                                  {QStringLiteral("import-customers"), ImportKind::Customers},
+                                                  {QStringLiteral("import-suppliers"), ImportKind::Suppliers}};
+    if (!kinds.contains(args.at(0)) || args.size() != 3) {
+        err() << "用法: stockctl import-goods|import-customers|import-suppliers 帐套编号 文件(.xlsx 或 .csv)\n";
+        return 2;
+    }
+    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return 2;
+    }
+    const ImportKind kind = kinds.value(args.at(0));
+    const SheetFile::Rows table = SheetFile::read(args.at(2));
+    const QStringList titles = table.value(0);
+    const QList<int> mapping = MasterDataImport::matchTitles(kind, titles);
+    for (int column = 0; column < titles.size(); ++column)
+        if (mapping.at(column) < 0 && !titles.at(column).trimmed().isEmpty())
+            out() << "不导入的列: " << titles.at(column) << "\n";
+    Database db(settings, args.at(1));
+    MasterDataImport import(db, kind);
+    const MasterDataImport::Preview preview = import.check(table, mapping, false);
+    for (const MasterDataImport::Row &row : preview.rows)
+        out() << "第 " << row.line << " 行: " << MasterDataImport::result(row) << "\n";
+    if (preview.refused > 0 || preview.rows.isEmpty()) {
+        err() << (preview.rows.isEmpty() ? QStringLiteral("文件中没有数据行")
+                                         : QStringLiteral("有 %1 行不能导入，没有写入任何记录").arg(preview.refused))
+              << "\n";
+        return 1;
+    }
+    out() << "已导入: " << import.write(preview) << "\n";
     return 0;
 }
 
@@ -128,14 +164,16 @@ int main(int argc, char *argv[])
         "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE\n"
         "  release-key KEYFILE              make a release key pair; the secret key goes into the new file KEYFILE\n"
         "  sign-release DIR KEYFILE [NAME]  write the signed manifest of the release folder DIR (version NAME,\n"
-        "                                   or else the name of its first .txt file)"));
+        "                                   or else the name of its first .txt file)\n"
+        "  import-goods|import-customers|import-suppliers CODE FILE\n"
+        "                                   import goods, customers or suppliers from an .xlsx or .csv file"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | release-key | sign-release"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | import-... | release-key | sign-release"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -162,6 +200,8 @@ int main(int argc, char *argv[])
             return listAccountSets(service);
         if (command == QLatin1String("demo-goods"))
             return demoGoods(settings, args);
+        if (command.startsWith(QLatin1String("import-")))
+            return importMasterData(settings, args);
         err() << "未知命令: " << command << "\n";
         return 2;
     } catch (const UserError &e) {

@@ -1,0 +1,265 @@
+#include "masterdata/MasterDataImport.h"
+
+#include "masterdata/GoodsCatalogService.h"
+#include "masterdata/PartnerService.h"
+#include "numbering/Numbering.h"
+#include "pinyin/ShortCode.h"
+#include "values/AppClock.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCodeColumn = 0;   // the code leads goods and partner records alike
+constexpr int kProgressStep = 500;
+
+PartnerKind partnerKind(ImportKind kind)
+{
+    return kind == ImportKind::Customers ? PartnerKind::Customer : PartnerKind::Supplier;
+}
+
+int recordWidth(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? GoodsColumn::Count : PartnerFieldCount;
+}
+
+int nameColumn(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? GoodsColumn::Name : int(PartnerField::Name);
+}
+
+int shortCodeColumn(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? GoodsColumn::ShortCode : int(PartnerField::ShortCode);
+}
+
+QStringList exportTitles(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? GoodsCatalogService::exportTitles()
+                                     : PartnerService::exportTitles(partnerKind(kind));
+}
+
+NumberSeries codeSeries(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? GoodsCatalogService::codeSeries()
+                                     : PartnerService::codeSeries(partnerKind(kind));
+}
+
+MasterRowWriter writerFor(Database &db, ImportKind kind)
+{
+    return kind == ImportKind::Goods ? GoodsCatalogService::writer(db)
+                                     : PartnerService::writer(db, partnerKind(kind));
+}
+
+GoodsItem goodsItem(const QStringList &t)
+{
+    return {t[GoodsColumn::Code],     t[GoodsColumn::Barcode], t[GoodsColumn::Name],   t[GoodsColumn::ShortCode],
+            t[GoodsColumn::Category], t[GoodsColumn::Unit],    t[GoodsColumn::Size],   t[GoodsColumn::Cost],
+            t[GoodsColumn::Retail],   t[GoodsColumn::Supplier], t[GoodsColumn::Remark]};
+}
+
+PartnerRecord partnerRecord(const QStringList &texts)
+{
+    PartnerRecord partner;
+    std::copy(texts.cbegin(), texts.cend(), partner.texts.begin());
+    return partner;
+}
+
+// The values a checked row is stored with; the goods rules also turn the prices into amounts.
+QStringList storedValues(ImportKind kind, const QStringList &texts)
+{
+    if (kind != ImportKind::Goods)
+        return PartnerService::rowValues(partnerRecord(texts));
+    const GoodsItem item = goodsItem(texts);
+    return GoodsCatalogService::rowValues(item, GoodsCatalogService::check(item));
+}
+
+// The windows' rules for everything but the code; the refusal's text, or empty.
+QString refusalOf(ImportKind kind, const QStringList &texts)
+{
+    try {
+        if (kind == ImportKind::Goods)
+            GoodsCatalogService::check(goodsItem(texts));
+        else
+            PartnerService::check(partnerRecord(texts));
+    } catch (const UserError &refusal) {
+        return refusal.message();
+    }
+    return {};
+}
+
+}
+
+MasterDataImport::MasterDataImport(Database &db, ImportKind kind)
+    : m_db(db)
+    , m_kind(kind)
+{
+}
+
+QString MasterDataImport::kindWord(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? QStringLiteral("商品") : PartnerService::kindWord(partnerKind(kind));
+}
+
+QList<MasterDataImport::Field> MasterDataImport::fields(ImportKind kind)
+{
+    const QStringList exported = exportTitles(kind);
+    QList<Field> fields;
+    for (int column = 0; column < exported.size(); ++column) {
+        // The short code is always worked out from the name.
+        if (column == shortCodeColumn(kind))
+            continue;
+        Field field{column, {exported.at(column)}};
+        if (kind == ImportKind::Goods && GoodsCatalogService::gridTitles().at(column) != exported.at(column))
+            field.titles << GoodsCatalogService::gridTitles().at(column);
+        fields << field;
+    }
+    return fields;
+}
+
+QList<int> MasterDataImport::matchTitles(ImportKind kind, const QStringList &titles)
+{
+    const QList<Field> known = fields(kind);
+    QList<int> mapping;
+    QSet<int> taken;
+    for (const QString &title : titles) {
+        int match = -1;
+        for (int f = 0; f < known.size() && match < 0; ++f)
+            if (!taken.contains(f) && known.at(f).titles.contains(title.trimmed(), Qt::CaseInsensitive))
+                match = f;
+        if (match >= 0)
+            taken.insert(match);
+        mapping << match;
+    }
+    return mapping;
+}
+
+QStringList MasterDataImport::previewTitles(ImportKind kind)
+{
+    return QStringList{QStringLiteral("行号"), QStringLiteral("处理结果")} + exportTitles(kind);
+}
+
+QString MasterDataImport::result(const Row &row)
+{
+    const QString code = row.texts.value(kCodeColumn);
+    switch (row.action) {
+    case Action::Add:
+        return code.isEmpty() ? QStringLiteral("新增（自动编号）") : QStringLiteral("新增 ") + code;
+    case Action::Update:
+        return QStringLiteral("更新 ") + code;
+    case Action::Refused:
+        break;
+    }
+    return row.refusal;
+}
+
+QStringList MasterDataImport::previewRow(ImportKind kind, const Row &row)
+{
+    return QStringList{QString::number(row.line), result(row)} + row.texts.mid(0, int(exportTitles(kind).size()));
+}
+
+MasterDataImport::Preview MasterDataImport::check(const SheetFile::Rows &table, const QList<int> &mapping,
+                                                  bool updateExisting)
+{
+    const QList<Field> known = fields(m_kind);
+    const QSet<QString> stored = writerFor(m_db, m_kind).keys();
+    QHash<QString, int> firstLine;
+    QString numberingProblem;
+    bool numberingTried = false;
+    Preview preview;
+    for (int r = 1; r < table.size(); ++r) {
+        const QStringList &cells = table.at(r);
+        Row row;
+        row.line = r + 1;
+        row.texts = QStringList(recordWidth(m_kind), QStringLiteral(""));
+        bool blank = true;
+        for (int c = 0; c < mapping.size(); ++c) {
+            if (mapping.at(c) < 0 || mapping.at(c) >= known.size())
+                continue;
+            const QString text = cells.value(c).trimmed();
+            row.texts[known.at(mapping.at(c)).column] = text;
+            blank = blank && text.isEmpty();
+        }
+        if (blank)
+            continue;
+        row.texts[shortCodeColumn(m_kind)] = shortCode(row.texts.at(nameColumn(m_kind)));
+
+        const QString code = row.texts.at(kCodeColumn);
+        row.refusal = refusalOf(m_kind, row.texts);
+        if (code.isEmpty()) {
+            if (!numberingTried) {
+                numberingTried = true;
+                try {
+                    Numbering(m_db).next(codeSeries(m_kind), AppClock::today());
+                } catch (const NumberingError &error) {
+                    numberingProblem = error.message();
+                }
+            }
+            if (row.refusal.isEmpty())
+                row.refusal = numberingProblem;
+        } else if (const auto earlier = firstLine.constFind(code); earlier != firstLine.cend()) {
+            if (row.refusal.isEmpty())
+                row.refusal = QStringLiteral("编号与第 %1 行重复").arg(*earlier);
+        } else {
+            firstLine.insert(code, row.line);
+            if (stored.contains(code)) {
+                row.action = Action::Update;
+                if (!updateExisting && row.refusal.isEmpty())
+                    row.refusal = QStringLiteral("编号已存在（选择“更新已有记录”可覆盖）");
+            }
+        }
+        if (!row.refusal.isEmpty()) {
+            row.action = Action::Refused;
+            ++preview.refused;
+        }
+        preview.rows << row;
+    }
+    return preview;
+}
+
+int MasterDataImport::write(const Preview &preview, const Progress &progress)
+{
+    if (preview.refused > 0)
+        throw UserError(QStringLiteral("有 %1 行未通过检查，没有导入任何记录").arg(preview.refused));
+    const qint64 total = preview.rows.size();
+    qint64 done = 0;
+    const auto advance = [&] {
+        ++done;
+        if (progress && (done % kProgressStep == 0 || done == total) && !progress(done, total))
+            throw ImportCancelled();
+    };
+
+    Transaction transaction(m_db);
+    MasterRowWriter writer = writerFor(m_db, m_kind);
+    QList<const Row *> numberless;
+    // Rows with their own codes go first, so the codes drawn for the others step over them.
+    for (const Row &row : preview.rows) {
+        if (row.texts.at(kCodeColumn).isEmpty()) {
+            numberless << &row;
+            continue;
+        }
+        const QStringList values = storedValues(m_kind, row.texts);
+        if (row.action != Action::Update || !writer.update(values))
+            writer.insert(values);
+        advance();
+    }
+    if (!numberless.isEmpty()) {
+        const NumberSeries series = codeSeries(m_kind);
+        const QDate today = AppClock::today();
+        Numbering numbering(m_db);
+        const QString prefix = numbering.prefixOf(series.numberType);
+        QString proposal = numbering.next(series, today);
+        for (const Row *row : numberless) {
+            QStringList texts = row->texts;
+            texts[kCodeColumn] = numbering.claim(series, proposal);
+            writer.insert(storedValues(m_kind, texts));
+            proposal = Numbering::following(series, prefix, texts.at(kCodeColumn), today);
+            advance();
+        }
+    }
+    transaction.commit();
+    return int(total);
+}

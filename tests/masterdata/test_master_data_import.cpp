@@ -1,0 +1,292 @@
+#include "support/TestBackend.h"
+#include "support/TestFiles.h"
+
+#include "ProgramFolder.h"
+#include "grid/StringGridModel.h"
+#include "masterdata/GoodsCatalogService.h"
+#include "masterdata/MasterDataImport.h"
+#include "masterdata/PartnerService.h"
+#include "numbering/Numbering.h"
+#include "pinyin/ShortCode.h"
+#include "reports/SpreadsheetExport.h"
+
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kGoodsTitles = QStringLiteral("商品编号,商品条码,商品名称,商品分类,商品单位,商品规格,采购单价,零售价,供应商,说明\n");
+
+GoodsItem goods(const QString &code, const QString &name, const QString &cost, const QString &retail)
+{
+    // The short code as the window works it out while the name is typed.
+    return {code, QStringLiteral("6901234567890"), name, shortCode(name), QStringLiteral("纸品"), QStringLiteral("包"),
+            QStringLiteral("A4"), cost, retail, QStringLiteral("华东纸业有限公司"), QString()};
+}
+
+// Reads a file and checks every row the way the window does, titles matched.
+MasterDataImport::Preview preview(Database &db, ImportKind kind, const QString &path, bool updateExisting = false)
+{
+    const SheetFile::Rows table = SheetFile::read(path);
+    return MasterDataImport(db, kind).check(table, MasterDataImport::matchTitles(kind, table.value(0)), updateExisting);
+}
+
+int importFile(Database &db, ImportKind kind, const QString &path, bool updateExisting = false)
+{
+    return MasterDataImport(db, kind).write(preview(db, kind, path, updateExisting));
+}
+
+qint64 goodsCount(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_JCXXB")).toLongLong();
+}
+
+QString goodsPrefix(Database &db)
+{
+    return Numbering(db).prefixOf(GoodsCatalogService::codeSeries().numberType);
+}
+
+}
+
+class TestMasterDataImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScratchAccountSet> m_set;
+    Database &db() { return m_set->db(); }
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+    void init() { m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("import")); }
+    void cleanup() { m_set.reset(); }
+
+    // The export of the catalogue imports into an empty account set unchanged.
+    void exportedGoodsImportBack()
+    {
+        GoodsCatalogService source(db());
+        source.save(goods(QStringLiteral("SP0001"), QStringLiteral("复印纸"), QStringLiteral("10"), QStringLiteral("12.5")),
+                    GoodsCatalogService::CodeOrigin::Existing);
+        GoodsItem pen = goods(QStringLiteral("SP0002"), QStringLiteral("签字笔0.5mm"), QStringLiteral("1234.56"),
+                              QStringLiteral("1234.56"));
+        pen.barcode = QStringLiteral("00123");
+        pen.unit.clear();
+        pen.remark = QStringLiteral("红色, \"加粗\"");
+        source.save(pen, GoodsCatalogService::CodeOrigin::Existing);
+        source.save(goods(QStringLiteral("SP0003"), QStringLiteral("A4纸"), QStringLiteral("0"), QStringLiteral("0.07")),
+                    GoodsCatalogService::CodeOrigin::Existing);
+
+        StringGridModel grid(GoodsCatalogService::gridTitles());
+        grid.setRows(source.gridRows());
+        SpreadsheetLayout layout;
+        layout.sheetName = QStringLiteral("商品基础信息表");
+        layout.titles = GoodsCatalogService::exportTitles();
+        const QString path = m_dir.filePath(QStringLiteral("goods.xlsx"));
+        QString error;
+        QVERIFY2(SpreadsheetExport::writeTo(path, grid, layout, &error), qPrintable(error));
+
+        ScratchAccountSet empty(QStringLiteral("import_into"));
+        QCOMPARE(importFile(empty.db(), ImportKind::Goods, path), 3);
+        QCOMPARE(GoodsCatalogService(empty.db()).gridRows(), source.gridRows());
+    }
+
+    void exportedPartnersImportBack_data()
+    {
+        QTest::addColumn<ImportKind>("importKind");
+        QTest::addColumn<PartnerKind>("kind");
+        QTest::newRow("customers") << ImportKind::Customers << PartnerKind::Customer;
+        QTest::newRow("suppliers") << ImportKind::Suppliers << PartnerKind::Supplier;
+    }
+    void exportedPartnersImportBack()
+    {
+        QFETCH(ImportKind, importKind);
+        QFETCH(PartnerKind, kind);
+        PartnerService source(db(), kind);
+        for (int n = 1; n <= 3; ++n) {
+            PartnerRecord partner;
+            partner[PartnerField::Code] = source.proposeCode();
+            partner[PartnerField::Name] = QStringLiteral("华东纸业%1厂").arg(n);
+            partner[PartnerField::Contact] = QStringLiteral("王五");
+            partner[PartnerField::Phone] = QStringLiteral("0213456789%1").arg(n);
+            partner[PartnerField::Postcode] = QStringLiteral("012345");
+            partner[PartnerField::Email] = QStringLiteral("a%1@example.com").arg(n);
+            partner[PartnerField::ShortCode] = QStringLiteral("HDZY");
+            source.add(partner);
+        }
+        StringGridModel grid(PartnerService::exportTitles(kind));
+        QList<QStringList> rows;
+        for (const PartnerRecord &partner : source.all())
+            rows << partner.row(PartnerListColumnCount);
+        grid.setRows(rows);
+        SpreadsheetLayout layout;
+        layout.titles = PartnerService::exportTitles(kind);
+        const QString path = m_dir.filePath(QStringLiteral("partners.xlsx"));
+        QString error;
+        QVERIFY2(SpreadsheetExport::writeTo(path, grid, layout, &error), qPrintable(error));
+
+        ScratchAccountSet empty(QStringLiteral("import_into"));
+        QCOMPARE(importFile(empty.db(), importKind, path), 3);
+        const QList<PartnerRecord> imported = PartnerService(empty.db(), kind).all();
+        QCOMPARE(imported.size(), 3);
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(imported.at(n).row(PartnerListColumnCount), rows.at(n));
+            // The short code comes from the name, as the record window works it out.
+            QCOMPARE(imported.at(n)[PartnerField::ShortCode], QStringLiteral("HDZY%1C").arg(n + 1));
+        }
+    }
+
+    void gbkAndUtf8WithMarkImportAlike()
+    {
+        const QString text = kGoodsTitles
+                             + QStringLiteral("SP0001,6901234567890,复印纸,纸品,包,A4,10,\"￥1,234.50\",华东纸业,\n"
+                                              ",,圆珠笔,文具,支,0.5mm,1.5,2,北京长城文具厂,常用\n");
+        QStringEncoder gbk("GBK");
+        const QString gbkPath = writeTestFile(m_dir, QStringLiteral("gbk.csv"), gbk(text));
+        const QString utf8Path = writeTestFile(m_dir, QStringLiteral("utf8.csv"), "\xEF\xBB\xBF" + text.toUtf8());
+        QCOMPARE(SheetFile::read(gbkPath), SheetFile::read(utf8Path));
+
+        QCOMPARE(importFile(db(), ImportKind::Goods, gbkPath), 2);
+        const QList<QStringList> rows = GoodsCatalogService(db()).gridRows();
+        QCOMPARE(rows.at(0), (QStringList{"SP0001", "6901234567890", "复印纸", "FYZ", "纸品", "包", "A4", "￥10.00",
+                                          "￥1,234.50", "华东纸业", ""}));
+        // The row without a code draws the next number after the file's own codes.
+        QCOMPARE(rows.at(1).at(GoodsColumn::Code), goodsPrefix(db()) + QStringLiteral("0002"));
+        QCOMPARE(rows.at(1).at(GoodsColumn::ShortCode), QStringLiteral("YZB"));
+    }
+
+    void refusedRowImportsNothing_data()
+    {
+        QTest::addColumn<QString>("badRow");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("price with two points") << "SP0009,,铅笔,文具,支,HB,1.2.3,2,晨光," << "成本价格式不正确，请确认";
+        QTest::newRow("cost above retail") << "SP0009,,铅笔,文具,支,HB,3,2,晨光," << "零售价格不能小于购进价格，请确认";
+        QTest::newRow("negative price") << "SP0009,,铅笔,文具,支,HB,1,-2,晨光," << "零售价格式不正确，请确认";
+        QTest::newRow("no name") << "SP0009,,,文具,支,HB,1,2,晨光," << "所填项不能为空，请确认";
+        QTest::newRow("no supplier") << "SP0009,,铅笔,文具,支,HB,1,2,," << "所填项不能为空，请确认";
+        QTest::newRow("code twice in the file") << "SP0001,,铅笔,文具,支,HB,1,2,晨光," << "编号与第 2 行重复";
+    }
+    void refusedRowImportsNothing()
+    {
+        QFETCH(QString, badRow);
+        QFETCH(QString, reason);
+        const QString path = writeTestFile(m_dir, QStringLiteral("bad.csv"),
+                                       (kGoodsTitles + QStringLiteral("SP0001,,复印纸,纸品,包,A4,10,12,华东纸业,\n") + badRow
+                                        + QStringLiteral("\nSP0003,,胶水,文具,瓶,50ml,1,2,晨光,\n"))
+                                           .toUtf8());
+        const MasterDataImport::Preview checked = preview(db(), ImportKind::Goods, path);
+        QCOMPARE(checked.rows.size(), 3);
+        QCOMPARE(checked.refused, 1);
+        QCOMPARE(checked.rows.at(1).line, 3);
+        QCOMPARE(checked.rows.at(1).action, MasterDataImport::Action::Refused);
+        QCOMPARE(MasterDataImport::result(checked.rows.at(1)), reason);
+        QCOMPARE(MasterDataImport::result(checked.rows.at(0)), QStringLiteral("新增 SP0001"));
+        QVERIFY_THROWS_EXCEPTION(UserError, MasterDataImport(db(), ImportKind::Goods).write(checked));
+        QCOMPARE(goodsCount(db()), 0);
+    }
+
+    void storedCodesAreRefusedOrUpdated()
+    {
+        GoodsCatalogService(db()).save(goods(QStringLiteral("SP0001"), QStringLiteral("旧名"), QStringLiteral("1"),
+                                             QStringLiteral("2")),
+                                       GoodsCatalogService::CodeOrigin::Existing);
+        const QString path = writeTestFile(m_dir, QStringLiteral("update.csv"),
+                                       (kGoodsTitles + QStringLiteral("SP0001,,新名,纸品,包,A4,3,4,华东纸业,\n")).toUtf8());
+        const MasterDataImport::Preview refused = preview(db(), ImportKind::Goods, path);
+        QCOMPARE(refused.refused, 1);
+        QVERIFY(MasterDataImport::result(refused.rows.first()).startsWith(QStringLiteral("编号已存在")));
+
+        QCOMPARE(importFile(db(), ImportKind::Goods, path, true), 1);
+        const QStringList row = GoodsCatalogService(db()).gridRows().first();
+        QCOMPARE(row.at(GoodsColumn::Name), QStringLiteral("新名"));
+        QCOMPARE(row.at(GoodsColumn::ShortCode), QStringLiteral("XM"));
+        QCOMPARE(row.at(GoodsColumn::Retail), QStringLiteral("￥4.00"));
+        QCOMPARE(goodsCount(db()), 1);
+    }
+
+    // All 5,000 rows or none: a cancel at the last row leaves the catalogue
+    // empty; the whole file then goes in with codes from the numbering.
+    void fiveThousandGoodsInOneTransaction()
+    {
+        QByteArray csv = kGoodsTitles.toUtf8();
+        for (int n = 1; n <= 5000; ++n)
+            csv += QStringLiteral(",,商品%1,纸品,包,A4,%2.10,%2.90,华东纸业,\n").arg(n).arg(n % 97).toUtf8();
+        const QString path = writeTestFile(m_dir, QStringLiteral("many.csv"), csv);
+        const MasterDataImport::Preview checked = preview(db(), ImportKind::Goods, path);
+        QCOMPARE(checked.refused, 0);
+        QCOMPARE(checked.rows.size(), 5000);
+
+        qint64 lastDone = 0;
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled, MasterDataImport(db(), ImportKind::Goods).write(checked, [&](qint64 done, qint64 total) {
+            lastDone = done;
+            return done < total;
+        }));
+        QCOMPARE(lastDone, 5000);
+        QCOMPARE(goodsCount(db()), 0);
+
+        QCOMPARE(MasterDataImport(db(), ImportKind::Goods).write(checked), 5000);
+        QCOMPARE(goodsCount(db()), 5000);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT SP_BH) FROM SP_JCXXB")).toLongLong(), 5000);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT SP_NM FROM SP_JCXXB WHERE SP_BH = :c"),
+                             {{QStringLiteral(":c"), goodsPrefix(db()) + QStringLiteral("5000")}})
+                     .toString(),
+                 QStringLiteral("商品5000"));
+    }
+
+    void otherTitlesAreLeftOut()
+    {
+        const QList<int> mapping =
+            MasterDataImport::matchTitles(ImportKind::Goods, {" 商品名称 ", "品名", "拼音简码", "单位", "商品名称"});
+        const QList<MasterDataImport::Field> fields = MasterDataImport::fields(ImportKind::Goods);
+        QCOMPARE(mapping.size(), 5);
+        QCOMPARE(fields.at(mapping.at(0)).column, int(GoodsColumn::Name));
+        QCOMPARE(mapping.at(1), -1);   // unknown
+        QCOMPARE(mapping.at(2), -1);   // the short code is worked out, never read
+        QCOMPARE(fields.at(mapping.at(3)).column, int(GoodsColumn::Unit));   // the grid's own title
+        QCOMPARE(mapping.at(4), -1);   // a field is filled from one column only
+    }
+
+    // The command line prints the same report and writes nothing when a row is refused.
+    void commandLineReportsEveryRow()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("stockctl is checked on the embedded default");
+        QTemporaryDir folder;
+        const auto run = [&](const QStringList &args) {
+            QProcess ctl;
+            ctl.start(QStringLiteral(STOCKCTL_PATH), QStringList{QStringLiteral("--folder"), folder.path()} + args);
+            if (!ctl.waitForFinished(60000))
+                qFatal("stockctl hangs");
+            return std::make_pair(ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput() + ctl.readAllStandardError()));
+        };
+        QCOMPARE(run({QStringLiteral("init")}).first, 0);
+        QCOMPARE(run({QStringLiteral("create-account-set"), QStringLiteral("shop"), QStringLiteral("门店")}).first, 0);
+        const QString bad = writeTestFile(m_dir, QStringLiteral("cli-bad.csv"),
+                                      (QStringLiteral("客户编号,客户名称,联系人,电话,备注\n"
+                                                      ",华东纸业,王五,021,\n"
+                                                      ",长城文具,,010,没有联系人\n"))
+                                          .toUtf8());
+        const auto [refusedCode, refusedOutput] = run({QStringLiteral("import-customers"), QStringLiteral("shop"), bad});
+        QCOMPARE(refusedCode, 1);
+        QVERIFY2(refusedOutput.contains(QStringLiteral("第 2 行: 新增（自动编号）")), qPrintable(refusedOutput));
+        QVERIFY2(refusedOutput.contains(QStringLiteral("第 3 行: 打\"*\"号为必填项,不能为空,请核对")), qPrintable(refusedOutput));
+
+        const QString good = writeTestFile(m_dir, QStringLiteral("cli-good.csv"),
+                                       (QStringLiteral("客户编号,客户名称,联系人,电话,传真号\n,华东纸业,王五,021,123\n")).toUtf8());
+        const auto [code, output] = run({QStringLiteral("import-customers"), QStringLiteral("shop"), good});
+        QCOMPARE(code, 0);
+        QVERIFY2(output.contains(QStringLiteral("不导入的列: 传真号")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("已导入: 1")), qPrintable(output));
+
+        ProgramFolder::setPath(folder.path());
+        Database shop(ConnectionSettings::fromDataConfig(), QStringLiteral("shop"));
+        ProgramFolder::setPath(QString());
+        QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM KH_XXB")).toInt(), 1);
+        QCOMPARE(shop.scalar(QStringLiteral("SELECT KH_JM FROM KH_XXB")).toString(), QStringLiteral("HDZY"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMasterDataImport)
+#include "test_master_data_import.moc"
