@@ -110,6 +110,9 @@ int signRelease(const QStringList &args)
         && ReleaseSignature::publicKeyOf(keyFile.readAll()) != QByteArray(MakerReleasePublicKey)) {
         err() << "注意: 这个私钥与程序内置的发布公钥不配对，已安装的程序不会接受这次发布\n";
     }
+    return 0;
+}
+
 // Reads the file as the import window does and prints what becomes of each
 // row; when any row is refused nothing is written and the exit code is 1.
 int importMasterData(const ConnectionSettings &settings, const QStringList &args)
