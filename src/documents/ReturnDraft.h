@@ -38,7 +38,6 @@ public:
 
     ReturnDraft(ReturnKind kind, const QString &firstNumber);
 
-    ReturnKind kind() const { return m_kind; }
     int rowCount() const { return int(m_rows.size()); }
     QString returnNumber(int row) const { return m_rows.at(row).returnNumber; }
     bool hasLine(int row) const;

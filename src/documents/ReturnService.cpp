@@ -15,6 +15,7 @@ const QString kCancelled = QStringLiteral("已撤销");
 // Until its audit a receipt or delivery keeps only its number in the detail
 // table; the audited lines are the rows that name goods.
 const QString kAuditedLine = QStringLiteral("SP_TM <> ''");
+const QString kRequired = QStringLiteral("*号项为必填项，不能为空,且表格数据内不能为空");
 
 ReturnKindInfo info(const char *caption, bool purchase, const char *numberType, const char *table,
                     const char *source, const char *partner, const char *price, const char *quantity,
@@ -58,11 +59,6 @@ const ReturnKindInfo &returnKind(ReturnKind kind)
 ReturnService::ReturnService(Database &db)
     : m_db(db)
 {
-}
-
-QString ReturnService::requiredText()
-{
-    return QStringLiteral("*号项为必填项，不能为空,且表格数据内不能为空");
 }
 
 QString ReturnService::duplicateText()
@@ -172,12 +168,12 @@ QStringList ReturnService::save(ReturnKind kind, const ReturnHeader &header, con
 {
     const ReturnKindInfo &info = returnKind(kind);
     if (header.person.trimmed().isEmpty() || lines.isEmpty())
-        throw ReturnRefusal(requiredText(), QStringLiteral("提示"));
+        throw ReturnRefusal(kRequired, QStringLiteral("提示"));
     QSet<QPair<QString, QString>> sources;
     for (int i = 0; i < lines.size(); ++i) {
         const ReturnLine &line = lines.at(i);
         if (line.sourceNumber.isEmpty())
-            throw ReturnRefusal(requiredText(), QStringLiteral("提示"));
+            throw ReturnRefusal(kRequired, QStringLiteral("提示"));
         // A line that returns nothing would still use up a return number.
         if (line.quantity <= 0)
             throw ReturnRefusal(QStringLiteral("第%1行商品“%2”的退货数量为0，请输入数量后再保存").arg(i + 1).arg(line.name),

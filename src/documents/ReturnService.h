@@ -82,8 +82,6 @@ class ReturnService
 public:
     explicit ReturnService(Database &db);
 
-    Database &database() const { return m_db; }
-
     // The first line's number shown on opening. Throws NumberingError.
     QString proposeNumber(ReturnKind kind, const QDate &today);
     // The number of the line after the one numbered `number`: the same prefix
@@ -104,8 +102,7 @@ public:
     // ReturnRefusal for a refusal.
     QStringList save(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines);
 
-    // Refusals the window also gives itself before asking the service.
-    static QString requiredText();      // handler or first line missing
+    // Refusals the window also gives while lines are entered.
     static QString duplicateText();     // the same audited line twice
     static QString quantityText();      // more than is left to return
 
