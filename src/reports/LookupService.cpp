@@ -20,12 +20,15 @@ LookupMode goods(const char *caption, const char *table)
             QStringLiteral("SP_NM"), 1, false};
 }
 
+// Returns are made against audited receipt and delivery lines only. Until
+// its audit a document keeps just its number in the detail table, in a row
+// without goods, which is nothing to return.
 LookupMode lines(const char *caption, const char *table, const char *number, const char *title, int width)
 {
     return {QString::fromUtf8(caption), QLatin1String(table),
             {QLatin1String(number), QStringLiteral("SP_NM"), QStringLiteral("SP_GG")},
             {QString::fromUtf8(title), GoodsTitles[1], GoodsTitles[2]}, {width, 120, 100},
-            QStringLiteral("SP_NM"), 2, false};
+            QStringLiteral("SP_NM"), 2, false, QStringLiteral("SP_TM <> ''")};
 }
 
 const QHash<LookupKind, LookupMode> &modes()
@@ -71,12 +74,17 @@ QString LookupService::likePattern(const QString &keyword)
 QList<QStringList> LookupService::list(const LookupMode &mode, const QString &keyword)
 {
     const QString columns = mode.columns.join(QStringLiteral(", "));
-    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(columns, mode.table);
+    QStringList conditions;
+    if (!mode.filter.isEmpty())
+        conditions << mode.filter;
     SqlParams params;
     if (!keyword.isEmpty()) {
-        sql += QStringLiteral(" WHERE %1 LIKE :kw ESCAPE '\\'").arg(mode.searchColumn);
+        conditions << QStringLiteral("%1 LIKE :kw ESCAPE '\\'").arg(mode.searchColumn);
         params.insert(QStringLiteral(":kw"), likePattern(keyword));
     }
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(columns, mode.table);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + columns;
     QSqlQuery query = m_db.exec(sql, params);
     QList<QStringList> rows;
@@ -99,6 +107,8 @@ QVariantMap LookupService::record(const LookupMode &mode, const QStringList &pic
     }
     if (conditions.isEmpty())
         return {};
+    if (!mode.filter.isEmpty())
+        conditions << mode.filter;
     QSqlQuery query = m_db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2")
                                     .arg(mode.table, conditions.join(QStringLiteral(" AND "))),
                                 params);

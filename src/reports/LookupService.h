@@ -36,6 +36,8 @@ struct LookupMode
     // 0 for name lists, whose pick is the name itself.
     int keyColumns = 0;
     bool numbered = false;  // a "序号" column before the shown ones
+    // A fixed condition every listed and picked row meets; empty: none.
+    QString filter;
 };
 
 const LookupMode &lookupMode(LookupKind kind);

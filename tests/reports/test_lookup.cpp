@@ -26,10 +26,11 @@ void addSupplier(Database &db, const QString &id, const QString &name)
     db.exec("INSERT INTO GYS_XXB (GYS_ID, GYS_NM) VALUES (:id, :nm)", {{":id", id}, {":nm", name}});
 }
 
+// An audited delivery line; the barcode names its goods.
 void addSalesLine(Database &db, const QString &number, const QString &name, int quantity)
 {
-    db.exec("INSERT INTO SP_XSB (SP_XSBH, SP_NM, SP_GG, SP_XSSL) VALUES (:bh, :nm, 'A4', :sl)",
-            {{":bh", number}, {":nm", name}, {":sl", quantity}});
+    db.exec("INSERT INTO SP_XSB (SP_XSBH, SP_TM, SP_NM, SP_GG, SP_XSSL) VALUES (:bh, :tm, :nm, 'A4', :sl)",
+            {{":bh", number}, {":tm", "69" + name}, {":nm", name}, {":sl", quantity}});
 }
 
 QStringList column(const QAbstractItemModel *model, int c)
@@ -155,6 +156,35 @@ private slots:
         window.pick();
         QCOMPARE(picked.record.value("SP_NM").toString(), "订书机");
         QCOMPARE(picked.record.value("SP_XSSL").toInt(), 2);
+    }
+
+    // A saved but unaudited receipt or delivery holds only its number in the
+    // detail table; such a row is nothing to return against.
+    void returnListsOfferAuditedLinesOnly_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("numberColumn");
+        QTest::newRow("采购单号查询") << int(LookupKind::PurchaseLine) << "SP_CGB" << "RK_BH";
+        QTest::newRow("销售单号查询") << int(LookupKind::SalesLine) << "SP_XSB" << "SP_XSBH";
+    }
+    void returnListsOfferAuditedLinesOnly()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, numberColumn);
+        Database &db = m_set->db();
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_NM) VALUES (:n, :tm, :nm)").arg(table, numberColumn);
+        db.exec(insert, {{":n", "CG202403050001"}, {":tm", "6901"}, {":nm", "复印纸"}});
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('CG202403050002')").arg(table, numberColumn));
+        db.exec(insert, {{":n", "CG202403050003"}, {":tm", ""}, {":nm", "复印纸"}});
+        const LookupMode &mode = lookupMode(LookupKind(kind));
+        LookupService service(db);
+        QCOMPARE(service.list(mode), (QList<QStringList>{{"CG202403050001", "复印纸", ""}}));
+        QCOMPARE(service.list(mode, "复印").size(), 1);
+        QVERIFY(service.record(mode, {"CG202403050003", "复印纸"}).isEmpty());
+        QVERIFY(service.record(mode, {"CG202403050002", ""}).isEmpty());
+        QCOMPARE(service.record(mode, {"CG202403050001", "复印纸"}).value("SP_TM").toString(), "6901");
     }
 
     void pickOnAnEmptyListDoesNothing()

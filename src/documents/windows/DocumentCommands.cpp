@@ -4,6 +4,7 @@
 #include "app/windows/MainWindow.h"
 #include "documents/windows/DocumentEntryWindow.h"
 #include "documents/windows/OrderEntryWindow.h"
+#include "documents/windows/ReturnWindow.h"
 
 void wireDocumentCommands(Workspace &workspace)
 {
@@ -20,8 +21,16 @@ void wireDocumentCommands(Workspace &workspace)
                                       workspace.mainWindow().session(), kind);
         };
     };
+    const auto returns = [&workspace](ReturnKind kind) {
+        return [&workspace, kind] {
+            ReturnWindow::open(&workspace.mainWindow(), workspace.database(), workspace.printDatabase(),
+                               workspace.mainWindow().session(), kind);
+        };
+    };
     main.setCommandHandler(QStringLiteral("M14"), order(DocumentKind::PurchaseOrder));
     main.setCommandHandler(QStringLiteral("M24"), order(DocumentKind::SalesOrder));
     main.setCommandHandler(QStringLiteral("m15"), document(DocumentKind::PurchaseReceipt));
     main.setCommandHandler(QStringLiteral("M25"), document(DocumentKind::SalesDelivery));
+    main.setCommandHandler(QStringLiteral("M18"), returns(ReturnKind::Purchase));
+    main.setCommandHandler(QStringLiteral("M29"), returns(ReturnKind::Sales));
 }
