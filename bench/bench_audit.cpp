@@ -70,6 +70,9 @@ public:
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2");
         sqlite3_busy_timeout(m_db, 10000);
+        // The settings the program's own connection uses.
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
     }
     ~RawSqlite() override
     {

@@ -141,6 +141,38 @@ const QString kStockOutAtCost = QStringLiteral(
     "UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, "
     "SP_CGJE = ((COALESCE(SP_GJSL, 0) - :q2) * CAST(:costfen AS BIGINT)) / 100.0 WHERE SP_TM = :tm");
 
+// What a stock row gets or adds from one line.
+struct StockIn
+{
+    qint64 quantity;
+    Money cost;
+    Money retail;
+    Money amount;
+    QVariant supplier;
+    QVariant person;
+};
+
+// The parameters of kStockIn for a line whose columns 0 and 2 to 6 are the
+// barcode, name, short code, category, size and unit.
+SqlParams stockInParams(const QSqlQuery &line, const QVariant &code, const StockIn &in, const QString &day)
+{
+    return {{QStringLiteral(":tm"), line.value(0).toString().trimmed()},
+            {QStringLiteral(":bh"), code},
+            {QStringLiteral(":nm"), line.value(2)},
+            {QStringLiteral(":jm"), line.value(3)},
+            {QStringLiteral(":dl"), line.value(4)},
+            {QStringLiteral(":gg"), line.value(5)},
+            {QStringLiteral(":dw"), line.value(6)},
+            {QStringLiteral(":sl"), in.quantity},
+            {QStringLiteral(":gjdj"), in.cost.toPlainText()},
+            {QStringLiteral(":lsj"), in.retail.toPlainText()},
+            {QStringLiteral(":je"), in.amount.toPlainText()},
+            {QStringLiteral(":gys"), in.supplier},
+            {QStringLiteral(":jbr"), in.person},
+            {QStringLiteral(":rq"), day},
+            {QStringLiteral(":rq2"), day}};
+}
+
 const QString kStockOutByAmount = QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
                                   + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen"))
                                   + QStringLiteral(" WHERE SP_TM = :tm");
@@ -355,12 +387,7 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
                                                "SP_LSJ, SP_SL, ZJE, GK, JBR FROM SP_DDB")
                                     + condition + QStringLiteral(" ORDER BY SP_TM, ID"),
                                 where);
-    struct Line
-    {
-        SqlParams stock;
-        QString barcode;
-    };
-    QList<Line> posted;
+    QList<SqlParams> posted;
     const bool receipt = info.effect == StockEffect::Receipt;
     const QString day = DateText::day(today);
     while (lines.next()) {
@@ -370,30 +397,16 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
             throw NothingToPost{};
         const Money cost = moneyFromSql(lines.value(7));
         const qint64 quantity = lines.value(9).toLongLong();
-        SqlParams stock;
-        if (receipt) {
-            stock = {{QStringLiteral(":tm"), barcode},
-                     {QStringLiteral(":bh"), lines.value(1)},
-                     {QStringLiteral(":nm"), lines.value(2)},
-                     {QStringLiteral(":jm"), lines.value(3)},
-                     {QStringLiteral(":dl"), lines.value(4)},
-                     {QStringLiteral(":gg"), lines.value(5)},
-                     {QStringLiteral(":dw"), lines.value(6)},
-                     {QStringLiteral(":sl"), quantity},
-                     {QStringLiteral(":gjdj"), cost.toPlainText()},
-                     {QStringLiteral(":lsj"), moneyFromSql(lines.value(8)).toPlainText()},
-                     {QStringLiteral(":je"), moneyFromSql(lines.value(10)).toPlainText()},
-                     {QStringLiteral(":gys"), lines.value(11)},
-                     {QStringLiteral(":jbr"), lines.value(12)},
-                     {QStringLiteral(":rq"), day},
-                     {QStringLiteral(":rq2"), day}};
-        } else {
-            stock = {{QStringLiteral(":tm"), barcode},
-                     {QStringLiteral(":q"), quantity},
-                     {QStringLiteral(":q2"), quantity},
-                     {QStringLiteral(":costfen"), cost.fen()}};
-        }
-        posted << Line{stock, barcode};
+        if (receipt)
+            posted << stockInParams(lines, lines.value(1),
+                                    {quantity, cost, moneyFromSql(lines.value(8)), moneyFromSql(lines.value(10)),
+                                     lines.value(11), lines.value(12)},
+                                    day);
+        else
+            posted << SqlParams{{QStringLiteral(":tm"), barcode},
+                                {QStringLiteral(":q"), quantity},
+                                {QStringLiteral(":q2"), quantity},
+                                {QStringLiteral(":costfen"), cost.fen()}};
     }
     if (posted.isEmpty())
         throw NothingToPost{};
@@ -413,8 +426,8 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
               params);
 
     QSqlQuery move = m_db.prepare(receipt ? kStockIn : kStockOutAtCost);
-    for (const Line &line : posted)
-        Database::run(move, line.stock);
+    for (const SqlParams &line : posted)
+        Database::run(move, line);
 }
 
 void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QString &number, const QDate &today)
@@ -451,22 +464,10 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
         found = source.next();
     }
     const Money cost = found ? moneyFromSql(source.value(0)) : Money();
-    const QString day = DateText::day(today);
-    m_db.exec(kStockIn, {{QStringLiteral(":tm"), barcode},
-                         {QStringLiteral(":bh"), found ? source.value(1).toString() : QString()},
-                         {QStringLiteral(":nm"), line.value(2)},
-                         {QStringLiteral(":jm"), line.value(3)},
-                         {QStringLiteral(":dl"), line.value(4)},
-                         {QStringLiteral(":gg"), line.value(5)},
-                         {QStringLiteral(":dw"), line.value(6)},
-                         {QStringLiteral(":sl"), quantity},
-                         {QStringLiteral(":gjdj"), cost.toPlainText()},
-                         {QStringLiteral(":lsj"), moneyFromSql(line.value(7)).toPlainText()},
-                         {QStringLiteral(":je"), (cost * quantity).toPlainText()},
-                         {QStringLiteral(":gys"), QString()},
-                         {QStringLiteral(":jbr"), line.value(10)},
-                         {QStringLiteral(":rq"), day},
-                         {QStringLiteral(":rq2"), day}});
+    m_db.exec(kStockIn, stockInParams(line, found ? source.value(1) : QVariant(QString()),
+                                      {quantity, cost, moneyFromSql(line.value(7)), cost * quantity, QString(),
+                                       line.value(10)},
+                                      DateText::day(today)));
 }
 
 CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)

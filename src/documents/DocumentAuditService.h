@@ -54,8 +54,10 @@ struct ManagedKindInfo
 
 const ManagedKindInfo &managedKind(ManagedKind kind);
 
-// Every list row holds the number first, the person third and the status sixth.
+// Every list row holds the number first, then the date, the person third and
+// the status sixth.
 constexpr int NumberCell = 0;
+constexpr int DateCell = 1;
 constexpr int PersonCell = 2;
 constexpr int StatusCell = 5;
 

@@ -375,6 +375,16 @@ private slots:
         QCOMPARE(row.cost, Money::fromFen(180));
         QCOMPARE(row.code, QStringLiteral("SP6902"));
         QCOMPARE(audit.status(ManagedKind::SalesReturn, QStringLiteral("XT0002")), DocumentAuditService::Audited);
+
+        // The sold line is gone (corrected away): the catalogue's cost counts.
+        db.exec(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_TM, SP_NM, SP_GJDJ) VALUES ('C6903', '6903', '商品', 1.50)"));
+        addReturn(db, "XS_THB", QStringLiteral("XT0003"), QStringLiteral("XS-GONE"), QStringLiteral("6903"), 3, 200);
+        QCOMPARE(audit.audit(ManagedKind::SalesReturn, QStringLiteral("XT0003"), kOperator, kToday),
+                 AuditOutcome::Audited);
+        row = stock(db, QStringLiteral("6903"));
+        QCOMPARE(row.quantity, 3);
+        QCOMPARE(row.value, Money::fromFen(450));
+        QCOMPARE(row.code, QStringLiteral("C6903"));
     }
 
     // Every kind: a second audit, from this or another workstation, changes

@@ -308,32 +308,36 @@ void DocumentManagementWindow::newDocument()
     accept();
 }
 
-void DocumentManagementWindow::exportLines()
+const QStringList *DocumentManagementWindow::shownDocument() const
 {
     const int row = chosenRow();
-    if (row < 0 || m_lineModel->isBlank())
+    return row < 0 || m_lineModel->isBlank() ? nullptr : &m_documents.at(row);
+}
+
+void DocumentManagementWindow::exportLines()
+{
+    const QStringList *cells = shownDocument();
+    if (!cells)
         return;
     const ManagedKindInfo &info = managedKind(m_kind);
-    const QStringList &cells = m_documents.at(row);
     ReportOutput::exportGrid(this, *m_lineModel,
                              documentSheet(info.name + QStringLiteral("信息表"), QStringLiteral("经办人"),
-                                           {cells.at(NumberCell), cells.at(info.partnerCell), cells.at(PersonCell),
-                                            cells.at(1)},
-                                           cells.at(StatusCell)));
+                                           {cells->at(NumberCell), cells->at(info.partnerCell), cells->at(PersonCell),
+                                            cells->at(DateCell)},
+                                           cells->at(StatusCell)));
 }
 
 void DocumentManagementWindow::print()
 {
-    const int row = chosenRow();
-    if (row < 0 || m_lineModel->isBlank())
+    const QStringList *cells = shownDocument();
+    if (!cells)
         return;
     const ManagedKindInfo &info = managedKind(m_kind);
-    const QStringList &cells = m_documents.at(row);
     ReportOutput::print(this, m_printDb, *m_lineModel,
                         PrintRequest{QStringLiteral("cgrk"),
-                                     printParameters(m_session, info.name, info.purchase, cells.at(PersonCell),
-                                                     cells.at(info.partnerCell), QStringLiteral("单据号："),
-                                                     cells.at(NumberCell)),
+                                     printParameters(m_session, info.name, info.purchase, cells->at(PersonCell),
+                                                     cells->at(info.partnerCell), QStringLiteral("单据号："),
+                                                     cells->at(NumberCell)),
                                      {}});
 }
 

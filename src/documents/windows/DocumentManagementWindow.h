@@ -46,6 +46,8 @@ private:
     void print();
     // The chosen list row, or -1 when the list shows no document.
     int chosenRow() const;
+    // The chosen document's list cells while its lines are shown, else null.
+    const QStringList *shownDocument() const;
     void setStatus(int row, const QString &status);
 
     Database &m_db;
