@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,21 +111,25 @@ DocumentManagementWindow::DocumentManagementWindow(Database &db, PrintDatabase &
     m_remark->installEventFilter(this);
 
     auto *operations = new QGroupBox(QStringLiteral("操作功能"));
-    auto *controls = new QGridLayout(operations);
-    int column = 0;
+    auto *rows = new QVBoxLayout(operations);
+    auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {newDocument, auditButton, cancelButton, exportButton, printButton, showAll, today, quit})
-        controls->addWidget(button, 0, column++);
-    controls->addWidget(new QLabel(QStringLiteral("开始日期")), 1, 0);
-    controls->addWidget(m_from, 1, 1);
-    controls->addWidget(new QLabel(QStringLiteral("结束日期")), 1, 2);
-    controls->addWidget(m_to, 1, 3);
-    controls->addWidget(new QLabel(QStringLiteral("查询方式")), 1, 4);
-    controls->addWidget(m_searchColumn, 1, 5);
-    controls->addWidget(new QLabel(QStringLiteral("关键字")), 1, 6);
-    controls->addWidget(m_keyword, 1, 7);
-    controls->addWidget(searchButton, 1, 8);
-    controls->addWidget(new QLabel(QStringLiteral("说明")), 2, 0);
-    controls->addWidget(m_remark, 2, 1, 1, 8);
+        buttons->addWidget(button);
+    buttons->addStretch();
+    rows->addLayout(buttons);
+    auto *controls = new QGridLayout;
+    rows->addLayout(controls);
+    controls->addWidget(new QLabel(QStringLiteral("开始日期")), 0, 0);
+    controls->addWidget(m_from, 0, 1);
+    controls->addWidget(new QLabel(QStringLiteral("结束日期")), 0, 2);
+    controls->addWidget(m_to, 0, 3);
+    controls->addWidget(new QLabel(QStringLiteral("查询方式")), 0, 4);
+    controls->addWidget(m_searchColumn, 0, 5);
+    controls->addWidget(new QLabel(QStringLiteral("关键字")), 0, 6);
+    controls->addWidget(m_keyword, 0, 7);
+    controls->addWidget(searchButton, 0, 8);
+    controls->addWidget(new QLabel(QStringLiteral("说明")), 1, 0);
+    controls->addWidget(m_remark, 1, 1, 1, 8);
 
     auto *status = named(new QStatusBar, "StatusBar1");
     m_statusPanel = statusPanels(status, 1).at(0);
