@@ -53,20 +53,17 @@ bool Database::hasTable(const QString &table) const
 
 QSqlQuery Database::exec(const QString &sql, const SqlParams &params)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
     // PostgreSQL cannot prepare DDL or transaction control: statements
     // without parameters run directly.
-    bool ok = false;
     if (params.isEmpty()) {
-        ok = query.exec(sql);
-    } else if (query.prepare(sql)) {
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            query.bindValue(it.key(), it.value());
-        ok = query.exec();
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throw DbError(query.lastError().text(), query.lastError());
+        return query;
     }
-    if (!ok)
-        throw DbError(query.lastError().text(), query.lastError());
+    QSqlQuery query = prepare(sql);
+    run(query, params);
     return query;
 }
 
@@ -79,6 +76,23 @@ QVariant Database::scalar(const QString &sql, const SqlParams &params)
 int Database::execAffected(const QString &sql, const SqlParams &params)
 {
     return exec(sql, params).numRowsAffected();
+}
+
+QSqlQuery Database::prepare(const QString &sql)
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(query.lastError().text(), query.lastError());
+    return query;
+}
+
+void Database::run(QSqlQuery &query, const SqlParams &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (!query.exec())
+        throw DbError(query.lastError().text(), query.lastError());
 }
 
 QDateTime Database::serverNow() const

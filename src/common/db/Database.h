@@ -42,6 +42,11 @@ public:
     QVariant scalar(const QString &sql, const SqlParams &params = {});
     // Rows changed by a statement without a result set.
     int execAffected(const QString &sql, const SqlParams &params = {});
+    // A statement prepared once and run many times (the lines of one
+    // document), which spares the server a parse per run.
+    QSqlQuery prepare(const QString &sql);
+    // Binds the values and runs a prepared statement; throws DbError.
+    static void run(QSqlQuery &query, const SqlParams &params);
 
     QDateTime serverNow() const;
     bool isUniqueViolation(const DbError &error) const;

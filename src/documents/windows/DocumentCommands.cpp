@@ -3,6 +3,7 @@
 #include "app/Workspace.h"
 #include "app/windows/MainWindow.h"
 #include "documents/windows/DocumentEntryWindow.h"
+#include "documents/windows/DocumentManagementWindow.h"
 #include "documents/windows/OrderEntryWindow.h"
 #include "documents/windows/ReturnWindow.h"
 
@@ -33,4 +34,18 @@ void wireDocumentCommands(Workspace &workspace)
     main.setCommandHandler(QStringLiteral("M25"), document(DocumentKind::SalesDelivery));
     main.setCommandHandler(QStringLiteral("M18"), returns(ReturnKind::Purchase));
     main.setCommandHandler(QStringLiteral("M29"), returns(ReturnKind::Sales));
+
+    // 单据管理; distribution orders (M37) join when their entry exists.
+    const auto manage = [&workspace](ManagedKind kind) {
+        return [&workspace, kind] {
+            DocumentManagementWindow::open(&workspace.mainWindow(), workspace.database(), workspace.printDatabase(),
+                                           workspace.mainWindow().session(), kind);
+        };
+    };
+    main.setCommandHandler(QStringLiteral("M35"), manage(ManagedKind::PurchaseOrder));
+    main.setCommandHandler(QStringLiteral("M36"), manage(ManagedKind::SalesOrder));
+    main.setCommandHandler(QStringLiteral("M38"), manage(ManagedKind::PurchaseReturn));
+    main.setCommandHandler(QStringLiteral("M39"), manage(ManagedKind::PurchaseReceipt));
+    main.setCommandHandler(QStringLiteral("M40"), manage(ManagedKind::SalesDelivery));
+    main.setCommandHandler(QStringLiteral("M41"), manage(ManagedKind::SalesReturn));
 }

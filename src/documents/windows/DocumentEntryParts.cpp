@@ -102,9 +102,35 @@ QHash<QString, QString> printParameters(const Session &session, DocumentKind kin
                                         const QString &number)
 {
     const DocumentKindInfo &info = documentKind(kind);
+    return printParameters(session, info.name, info.purchase, person, partner, numberCaption, number);
+}
+
+QHash<QString, QString> printParameters(const Session &session, const QString &kindName, bool purchase,
+                                        const QString &person, const QString &partner, const QString &numberCaption,
+                                        const QString &number)
+{
     return {{QStringLiteral("czy"), QStringLiteral("操作员：") + session.userName},
             {QStringLiteral("jbr"), QStringLiteral("经办人：") + person},
-            {QStringLiteral("blx"), info.name},
-            {QStringLiteral("gys"), (info.purchase ? QStringLiteral("供应商：") : QStringLiteral("客户：")) + partner},
+            {QStringLiteral("blx"), kindName},
+            {QStringLiteral("gys"), (purchase ? QStringLiteral("供应商：") : QStringLiteral("客户：")) + partner},
             {QStringLiteral("DDH"), numberCaption + number}};
+}
+
+SpreadsheetLayout documentSheet(const QString &sheetName, const QString &personTitle, const QStringList &headerCells,
+                                const QString &status)
+{
+    SpreadsheetLayout layout;
+    layout.sheetName = sheetName;
+    layout.caption = sheetName;
+    layout.titles = QStringList{QStringLiteral("订单号"), QStringLiteral("供应商/客户"), personTitle,
+                                QStringLiteral("单据日期"), QStringLiteral("商品条码"), QStringLiteral("商品编号"),
+                                QStringLiteral("商品名称"), QStringLiteral("商品简码"), QStringLiteral("商品分类"),
+                                QStringLiteral("商品规格"), QStringLiteral("商品单位"), QStringLiteral("商品单价"),
+                                QStringLiteral("数量"), QStringLiteral("总额"), QStringLiteral("状态")};
+    for (const QString &cell : headerCells)
+        layout.columns << CellSource::text(cell);
+    for (int column = 1; column <= 10; ++column)
+        layout.columns << CellSource::column(column);
+    layout.columns << CellSource::text(status);
+    return layout;
 }

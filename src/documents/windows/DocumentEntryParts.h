@@ -2,6 +2,7 @@
 
 #include "common/session/Session.h"
 #include "documents/DocumentService.h"
+#include "reports/SpreadsheetExport.h"
 
 #include <QDate>
 #include <QHash>
@@ -44,3 +45,11 @@ bool saveDocument(QWidget *window, DocumentService &service, DocumentKind kind, 
 QHash<QString, QString> printParameters(const Session &session, DocumentKind kind, const QString &person,
                                         const QString &partner, const QString &numberCaption,
                                         const QString &number);
+QHash<QString, QString> printParameters(const Session &session, const QString &kindName, bool purchase,
+                                        const QString &person, const QString &partner, const QString &numberCaption,
+                                        const QString &number);
+
+// One document as a sheet: the header cells (number, partner, person, date)
+// on every row, then grid columns 1 to 10 of a line grid, then the status.
+SpreadsheetLayout documentSheet(const QString &sheetName, const QString &personTitle, const QStringList &headerCells,
+                                const QString &status);

@@ -3,6 +3,7 @@
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Messages.h"
 #include "documents/DocumentService.h"
+#include "documents/windows/DocumentEntryParts.h"
 #include "reports/windows/LookupWindow.h"
 #include "reports/windows/ReportOutput.h"
 
@@ -206,20 +207,8 @@ void DocumentLineEntry::setQuantityText(const QString &text)
 void DocumentLineEntry::exportLines(const QString &sheetName, const QString &personTitle,
                                     const QStringList &headerCells)
 {
-    SpreadsheetLayout layout;
-    layout.sheetName = sheetName;
-    layout.caption = sheetName;
-    layout.titles = QStringList{QStringLiteral("订单号"), QStringLiteral("供应商/客户"), personTitle,
-                                QStringLiteral("单据日期"), QStringLiteral("商品条码"), QStringLiteral("商品编号"),
-                                QStringLiteral("商品名称"), QStringLiteral("商品简码"), QStringLiteral("商品分类"),
-                                QStringLiteral("商品规格"), QStringLiteral("商品单位"), QStringLiteral("商品单价"),
-                                QStringLiteral("数量"), QStringLiteral("总额"), QStringLiteral("状态")};
-    for (const QString &cell : headerCells)
-        layout.columns << CellSource::text(cell);
-    for (int column = 1; column <= 10; ++column)
-        layout.columns << CellSource::column(column);
-    layout.columns << CellSource::text(QStringLiteral("未审核"));
-    ReportOutput::exportGrid(m_window, *m_model, layout);
+    ReportOutput::exportGrid(m_window, *m_model,
+                             documentSheet(sheetName, personTitle, headerCells, QStringLiteral("未审核")));
 }
 
 void DocumentLineEntry::printLines(PrintDatabase &printDb, const QString &report,

@@ -1,0 +1,494 @@
+#include "documents/DocumentAuditService.h"
+
+#include "db/Database.h"
+#include "reports/LookupService.h"
+#include "values/AsciiForms.h"
+#include "values/DateText.h"
+
+namespace {
+
+QStringList titles(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+// The columns a line query selects, by position in ManagedLine.
+struct LineColumns
+{
+    QString code;
+    QString name;
+    QString price;
+    QString quantity;
+    QString amount;
+    QString otherPrice;   // empty: none
+};
+
+const QStringList kDocumentListColumns = {QStringLiteral("PS_DDH"), QStringLiteral("DDRQ"), QStringLiteral("JBR"),
+                                          QStringLiteral("JSFS"),   QStringLiteral("GK"),   QStringLiteral("DDZT"),
+                                          QStringLiteral("CZY")};
+
+QList<SearchColumn> documentSearch(const char *numberLabel)
+{
+    return {{QString::fromUtf8(numberLabel), QStringLiteral("PS_DDH"), true},
+            {QStringLiteral("条码"), QStringLiteral("SP_TM"), true},
+            {QStringLiteral("名称"), QStringLiteral("SP_MC")},
+            {QStringLiteral("简码"), QStringLiteral("SP_JM")},
+            {QStringLiteral("分类"), QStringLiteral("SP_DL")},
+            {QStringLiteral("状态"), QStringLiteral("DDZT")}};
+}
+
+const QList<SearchColumn> kReturnSearch = {
+    {QStringLiteral("退货编号"), QStringLiteral("TH_BH"), true}, {QStringLiteral("条码"), QStringLiteral("SP_TM"), true},
+    {QStringLiteral("名称"), QStringLiteral("SP_NM")},           {QStringLiteral("简码"), QStringLiteral("SP_JM")},
+    {QStringLiteral("分类"), QStringLiteral("SP_DL")},           {QStringLiteral("状态"), QStringLiteral("DJZT")}};
+
+ManagedKindInfo documentInfo(DocumentKind entry, QStringList listTitles, const char *numberLabel, StockEffect effect)
+{
+    const DocumentKindInfo &kind = documentKind(entry);
+    return {kind.name,           QStringLiteral("SP_DDB"),    kind.name,
+            QStringLiteral("PS_DDH"), QStringLiteral("DDZT"), QStringLiteral("DDRQ"),
+            kDocumentListColumns, std::move(listTitles),     4,
+            documentSearch(numberLabel), kind.purchase,      effect,
+            entry};
+}
+
+ManagedKindInfo returnInfo(const char *name, const char *table, const char *partner, QStringList listTitles,
+                           StockEffect effect)
+{
+    return {QString::fromUtf8(name),
+            QLatin1String(table),
+            {},
+            QStringLiteral("TH_BH"),
+            QStringLiteral("DJZT"),
+            QStringLiteral("RQ"),
+            {QStringLiteral("TH_BH"), QStringLiteral("RQ"), QStringLiteral("JBR"), QLatin1String(partner),
+             QStringLiteral("CZY"), QStringLiteral("DJZT")},
+            std::move(listTitles),
+            3,
+            kReturnSearch,
+            effect == StockEffect::PurchaseReturn,
+            effect,
+            std::nullopt};
+}
+
+LineColumns lineColumns(const ManagedKindInfo &info)
+{
+    if (info.effect == StockEffect::PurchaseReturn)
+        return {QStringLiteral("CG_BH"), QStringLiteral("SP_NM"), QStringLiteral("SP_GJDJ"), QStringLiteral("SP_THSL"),
+                QStringLiteral("SP_THJE"), {}};
+    if (info.effect == StockEffect::SalesReturn)
+        return {QStringLiteral("XS_BH"), QStringLiteral("SP_NM"), QStringLiteral("SP_XSDJ"), QStringLiteral("SP_XSSL"),
+                QStringLiteral("SP_XSJE"), {}};
+    const QString cost = QStringLiteral("SP_GJDJ");
+    const QString retail = QStringLiteral("SP_LSJ");
+    return {QStringLiteral("SP_BH"), QStringLiteral("SP_MC"), info.purchase ? cost : retail, QStringLiteral("SP_SL"),
+            QStringLiteral("ZJE"), info.purchase ? retail : cost};
+}
+
+// "WHERE number = :n", with the kind's LX for the kinds that share SP_DDB.
+QString documentCondition(const ManagedKindInfo &info, SqlParams &params, const QString &number)
+{
+    params.insert(QStringLiteral(":n"), number);
+    if (info.kindFilter.isEmpty())
+        return QStringLiteral(" WHERE %1 = :n").arg(info.numberColumn);
+    params.insert(QStringLiteral(":lx"), info.kindFilter);
+    return QStringLiteral(" WHERE %1 = :n AND LX = :lx").arg(info.numberColumn);
+}
+
+// The register a receipt or delivery posts its lines to.
+struct Register
+{
+    QString table;
+    QString number;
+    QString quantity;
+    QString amount;
+    QString partner;
+};
+
+Register registerOf(StockEffect effect)
+{
+    if (effect == StockEffect::Receipt)
+        return {QStringLiteral("SP_CGB"), QStringLiteral("RK_BH"), QStringLiteral("SP_GJSL"), QStringLiteral("SP_CGJE"),
+                QStringLiteral("SP_GYS")};
+    return {QStringLiteral("SP_XSB"), QStringLiteral("SP_XSBH"), QStringLiteral("SP_XSSL"), QStringLiteral("SP_XSJE"),
+            QStringLiteral("SP_KH")};
+}
+
+// Stock amounts are summed in whole fen: SQLite keeps a numeric value as a
+// binary double, and adding doubles drifts, while the fen sum is exact and
+// each stored value stays the nearest double to the exact amount. On
+// PostgreSQL numeric is exact either way.
+QString sumInFen(const QString &stored, const QString &fenTerm)
+{
+    return QStringLiteral("(ROUND(COALESCE(%1, 0) * 100) %2) / 100.0").arg(stored, fenTerm);
+}
+
+// Adds quantity and value to the barcode's stock row, or creates the row.
+// The insert cannot duplicate: two workstations that both find no row meet
+// at the unique barcode index, and the later one adds instead.
+const QString kStockIn = QStringLiteral(
+    "INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE, SP_GYS, "
+    "JBR, RQ, RDRQ) VALUES (:tm, :bh, :nm, :jm, :dl, :gg, :dw, :sl, :gjdj, :lsj, :je, :gys, :jbr, :rq, :rq2) "
+    "ON CONFLICT (SP_TM) DO UPDATE SET SP_GJSL = COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL, SP_CGJE = ")
+    + sumInFen(QStringLiteral("SP_XXB.SP_CGJE"), QStringLiteral("+ ROUND(excluded.SP_CGJE * 100)"));
+
+// A delivery values the remaining stock at the delivered line's cost; the
+// right-hand sides read the row as it was before this statement.
+const QString kStockOutAtCost = QStringLiteral(
+    "UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, "
+    "SP_CGJE = ((COALESCE(SP_GJSL, 0) - :q2) * CAST(:costfen AS BIGINT)) / 100.0 WHERE SP_TM = :tm");
+
+// What a stock row gets or adds from one line.
+struct StockIn
+{
+    qint64 quantity;
+    Money cost;
+    Money retail;
+    Money amount;
+    QVariant supplier;
+    QVariant person;
+};
+
+// The parameters of kStockIn for a line whose columns 0 and 2 to 6 are the
+// barcode, name, short code, category, size and unit.
+SqlParams stockInParams(const QSqlQuery &line, const QVariant &code, const StockIn &in, const QString &day)
+{
+    return {{QStringLiteral(":tm"), line.value(0).toString().trimmed()},
+            {QStringLiteral(":bh"), code},
+            {QStringLiteral(":nm"), line.value(2)},
+            {QStringLiteral(":jm"), line.value(3)},
+            {QStringLiteral(":dl"), line.value(4)},
+            {QStringLiteral(":gg"), line.value(5)},
+            {QStringLiteral(":dw"), line.value(6)},
+            {QStringLiteral(":sl"), in.quantity},
+            {QStringLiteral(":gjdj"), in.cost.toPlainText()},
+            {QStringLiteral(":lsj"), in.retail.toPlainText()},
+            {QStringLiteral(":je"), in.amount.toPlainText()},
+            {QStringLiteral(":gys"), in.supplier},
+            {QStringLiteral(":jbr"), in.person},
+            {QStringLiteral(":rq"), day},
+            {QStringLiteral(":rq2"), day}};
+}
+
+const QString kStockOutByAmount = QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
+                                  + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen"))
+                                  + QStringLiteral(" WHERE SP_TM = :tm");
+
+}
+
+const QString DocumentAuditService::NotAudited = QStringLiteral("未审核");
+const QString DocumentAuditService::Audited = QStringLiteral("已审核");
+const QString DocumentAuditService::Cancelled = QStringLiteral("已撤销");
+
+const ManagedKindInfo &managedKind(ManagedKind kind)
+{
+    static const ManagedKindInfo purchaseOrder =
+        documentInfo(DocumentKind::PurchaseOrder, titles({"订单号", "订单日期", "负责人", "结算方式", "供应商", "订单状态", "操作员"}),
+                     "订单号", StockEffect::None);
+    static const ManagedKindInfo salesOrder =
+        documentInfo(DocumentKind::SalesOrder, titles({"订单号", "订单日期", "负责人", "结算方式", "客户", "订单状态", "操作员"}),
+                     "订单号", StockEffect::None);
+    static const ManagedKindInfo receipt =
+        documentInfo(DocumentKind::PurchaseReceipt, titles({"单号", "单据日期", "负责人", "结算方式", "供应商", "订单状态", "操作员"}),
+                     "单号", StockEffect::Receipt);
+    static const ManagedKindInfo delivery =
+        documentInfo(DocumentKind::SalesDelivery, titles({"单号", "单据日期", "负责人", "结算方式", "供应商", "单据状态", "操作员"}),
+                     "单号", StockEffect::Delivery);
+    static const ManagedKindInfo purchaseReturn =
+        returnInfo("采购退货单", "CG_THB", "SP_GYS", titles({"退货编号", "采购日期", "经办人", "供应商", "操作员", "状态"}),
+                   StockEffect::PurchaseReturn);
+    static const ManagedKindInfo salesReturn =
+        returnInfo("销售退货单", "XS_THB", "SP_KH", titles({"退货编号", "销售日期", "经办人", "客户", "操作员", "状态"}),
+                   StockEffect::SalesReturn);
+    switch (kind) {
+    case ManagedKind::PurchaseOrder:
+        return purchaseOrder;
+    case ManagedKind::SalesOrder:
+        return salesOrder;
+    case ManagedKind::PurchaseReceipt:
+        return receipt;
+    case ManagedKind::SalesDelivery:
+        return delivery;
+    case ManagedKind::PurchaseReturn:
+        return purchaseReturn;
+    case ManagedKind::SalesReturn:
+        return salesReturn;
+    }
+    return purchaseOrder;
+}
+
+DocumentAuditService::DocumentAuditService(Database &db)
+    : m_db(db)
+{
+}
+
+QList<QStringList> DocumentAuditService::documents(ManagedKind kind, const DocumentFilter &filter)
+{
+    const ManagedKindInfo &info = managedKind(kind);
+    QStringList conditions;
+    SqlParams params;
+    if (!info.kindFilter.isEmpty()) {
+        conditions << QStringLiteral("LX = :lx");
+        params.insert(QStringLiteral(":lx"), info.kindFilter);
+    }
+    switch (filter.mode) {
+    case DocumentFilter::NotAudited:
+        conditions << info.statusColumn + QStringLiteral(" = :zt");
+        params.insert(QStringLiteral(":zt"), NotAudited);
+        break;
+    case DocumentFilter::All:
+        break;
+    case DocumentFilter::OneDay:
+        conditions << info.dateColumn + QStringLiteral(" = :day");
+        params.insert(QStringLiteral(":day"), DateText::day(filter.from));
+        break;
+    case DocumentFilter::Search: {
+        conditions << info.dateColumn + QStringLiteral(" >= :b") << info.dateColumn + QStringLiteral(" <= :c");
+        params.insert(QStringLiteral(":b"), DateText::day(filter.from));
+        params.insert(QStringLiteral(":c"), DateText::day(filter.to));
+        const SearchColumn &column =
+            info.searchColumns.at(qBound(0, filter.searchColumn, int(info.searchColumns.size()) - 1));
+        if (!filter.keyword.isEmpty()) {
+            conditions << column.column + QStringLiteral(" LIKE :p ESCAPE '\\'");
+            params.insert(QStringLiteral(":p"),
+                          LookupService::likePattern(column.code ? toAsciiForms(filter.keyword) : filter.keyword));
+        }
+        break;
+    }
+    }
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(info.listColumns.join(QStringLiteral(", ")), info.table);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + info.numberColumn;
+    QSqlQuery query = m_db.exec(sql, params);
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < info.listColumns.size(); ++i)
+            cells << query.value(i).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+QList<ManagedLine> DocumentAuditService::lines(ManagedKind kind, const QString &number)
+{
+    const ManagedKindInfo &info = managedKind(kind);
+    const LineColumns c = lineColumns(info);
+    SqlParams params;
+    const QString where = documentCondition(info, params, number);
+    QSqlQuery query = m_db.exec(QStringLiteral("SELECT SP_TM, %1, %2, SP_JM, SP_DL, SP_GG, SP_DW, %3, %4, %5, %6 FROM %7")
+                                    .arg(c.code, c.name, c.price, c.quantity, c.amount,
+                                         c.otherPrice.isEmpty() ? QStringLiteral("''") : c.otherPrice, info.table)
+                                    + where + QStringLiteral(" ORDER BY ID"),
+                                params);
+    QList<ManagedLine> result;
+    while (query.next()) {
+        ManagedLine line;
+        line.barcode = query.value(0).toString();
+        line.codeOrSource = query.value(1).toString();
+        line.name = query.value(2).toString();
+        line.shortCode = query.value(3).toString();
+        line.category = query.value(4).toString();
+        line.size = query.value(5).toString();
+        line.unit = query.value(6).toString();
+        line.unitPrice = moneyFromSql(query.value(7));
+        line.quantity = query.value(8).toLongLong();
+        line.amount = moneyFromSql(query.value(9));
+        if (!c.otherPrice.isEmpty())
+            line.otherPrice = moneyFromSql(query.value(10)).toPlainText();
+        result << line;
+    }
+    return result;
+}
+
+QString DocumentAuditService::status(ManagedKind kind, const QString &number)
+{
+    const ManagedKindInfo &info = managedKind(kind);
+    SqlParams params;
+    const QString where = documentCondition(info, params, number);
+    QSqlQuery query = m_db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(info.statusColumn, info.table) + where,
+                                params);
+    // Every line of a document changes status in one statement, so the lines
+    // agree; should they not, an audited line makes the document audited.
+    QString result;
+    while (query.next()) {
+        const QString value = query.value(0).toString();
+        if (result.isEmpty() || value == Audited)
+            result = value;
+    }
+    return result;
+}
+
+int DocumentAuditService::changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to,
+                                       const QString *remark)
+{
+    SqlParams params{{QStringLiteral(":to"), to}, {QStringLiteral(":from"), NotAudited}};
+    const QString where = documentCondition(info, params, number);
+    QString set = QStringLiteral("%1 = :to").arg(info.statusColumn);
+    if (remark) {
+        set += QStringLiteral(", BZ = :bz");
+        params.insert(QStringLiteral(":bz"), *remark);
+    }
+    return m_db.execAffected(QStringLiteral("UPDATE %1 SET %2").arg(info.table, set) + where
+                                 + QStringLiteral(" AND %1 = :from").arg(info.statusColumn),
+                             params);
+}
+
+// Thrown inside an audit's transaction to undo the status change of a
+// document that has nothing to post.
+struct NothingToPost
+{
+};
+
+AuditOutcome DocumentAuditService::audit(ManagedKind kind, const QString &number, const QString &operatorId,
+                                         const QDate &today)
+{
+    const ManagedKindInfo &info = managedKind(kind);
+    try {
+        Transaction transaction(m_db);
+        if (changeStatus(info, number, Audited, nullptr) == 0) {
+            const QString now = status(kind, number);
+            if (now.isEmpty())
+                return AuditOutcome::Empty;
+            return now == Audited ? AuditOutcome::AlreadyAudited : AuditOutcome::NotAuditable;
+        }
+        switch (info.effect) {
+        case StockEffect::None:
+            break;
+        case StockEffect::Receipt:
+        case StockEffect::Delivery:
+            postDocumentLines(info, number, operatorId, today);
+            break;
+        case StockEffect::PurchaseReturn:
+        case StockEffect::SalesReturn:
+            postReturnLine(info, number, today);
+            break;
+        }
+        transaction.commit();
+    } catch (const NothingToPost &) {
+        return AuditOutcome::Empty;
+    }
+    return AuditOutcome::Audited;
+}
+
+void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const QString &number,
+                                             const QString &operatorId, const QDate &today)
+{
+    SqlParams where;
+    const QString condition = documentCondition(info, where, number);
+    // Stock rows are visited in barcode order, so two audits that share
+    // goods lock them in the same order and never wait on each other in a
+    // circle; lines of one barcode keep their order.
+    QSqlQuery lines = m_db.exec(QStringLiteral("SELECT SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, "
+                                               "SP_LSJ, SP_SL, ZJE, GK, JBR FROM SP_DDB")
+                                    + condition + QStringLiteral(" ORDER BY SP_TM, ID"),
+                                where);
+    QList<SqlParams> posted;
+    const bool receipt = info.effect == StockEffect::Receipt;
+    const QString day = DateText::day(today);
+    while (lines.next()) {
+        const QString barcode = lines.value(0).toString().trimmed();
+        // A line without a barcode would merge into an unrelated stock row.
+        if (barcode.isEmpty())
+            throw NothingToPost{};
+        const Money cost = moneyFromSql(lines.value(7));
+        const qint64 quantity = lines.value(9).toLongLong();
+        if (receipt)
+            posted << stockInParams(lines, lines.value(1),
+                                    {quantity, cost, moneyFromSql(lines.value(8)), moneyFromSql(lines.value(10)),
+                                     lines.value(11), lines.value(12)},
+                                    day);
+        else
+            posted << SqlParams{{QStringLiteral(":tm"), barcode},
+                                {QStringLiteral(":q"), quantity},
+                                {QStringLiteral(":q2"), quantity},
+                                {QStringLiteral(":costfen"), cost.fen()}};
+    }
+    if (posted.isEmpty())
+        throw NothingToPost{};
+
+    const Register reg = registerOf(info.effect);
+    SqlParams params = where;
+    // Only the number's placeholder: no goods, just the reserved number.
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :n AND COALESCE(SP_TM, '') = ''").arg(reg.table, reg.number),
+              {{QStringLiteral(":n"), number}});
+    params.insert(QStringLiteral(":rdrq"), day);
+    params.insert(QStringLiteral(":czy"), operatorId);
+    m_db.exec(QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, "
+                             "%3, %4, %5, RQ, RDRQ, JBR, CZY) SELECT PS_DDH, SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, "
+                             "SP_DW, SP_GJDJ, SP_LSJ, SP_SL, ZJE, GK, DDRQ, :rdrq, JBR, :czy FROM SP_DDB")
+                  .arg(reg.table, reg.number, reg.quantity, reg.amount, reg.partner)
+                  + condition + QStringLiteral(" ORDER BY ID"),
+              params);
+
+    QSqlQuery move = m_db.prepare(receipt ? kStockIn : kStockOutAtCost);
+    for (const SqlParams &line : posted)
+        Database::run(move, line);
+}
+
+void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QString &number, const QDate &today)
+{
+    const LineColumns c = lineColumns(info);
+    QSqlQuery line = m_db.exec(QStringLiteral("SELECT SP_TM, %1, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, %2, %3, %4, JBR "
+                                              "FROM %5 WHERE TH_BH = :n")
+                                   .arg(c.code, c.price, c.quantity, c.amount, info.table),
+                               {{QStringLiteral(":n"), number}});
+    if (!line.next())
+        throw NothingToPost{};
+    const QString barcode = line.value(0).toString().trimmed();
+    if (barcode.isEmpty())
+        throw NothingToPost{};
+    const qint64 quantity = line.value(8).toLongLong();
+
+    if (info.effect == StockEffect::PurchaseReturn) {
+        m_db.exec(kStockOutByAmount, {{QStringLiteral(":tm"), barcode},
+                                      {QStringLiteral(":q"), quantity},
+                                      {QStringLiteral(":fen"), moneyFromSql(line.value(9)).fen()}});
+        return;
+    }
+
+    // A sales return brings the goods back at what they cost when sold: the
+    // purchase price on the delivery line returned against, or the
+    // catalogue's when that line is gone.
+    QSqlQuery source = m_db.exec(
+        QStringLiteral("SELECT SP_GJDJ, SP_BH FROM SP_XSB WHERE SP_XSBH = :src AND SP_TM = :tm ORDER BY ID LIMIT 1"),
+        {{QStringLiteral(":src"), line.value(1)}, {QStringLiteral(":tm"), barcode}});
+    bool found = source.next();
+    if (!found) {
+        source = m_db.exec(QStringLiteral("SELECT SP_GJDJ, SP_BH FROM SP_JCXXB WHERE SP_TM = :tm ORDER BY SP_BH LIMIT 1"),
+                           {{QStringLiteral(":tm"), barcode}});
+        found = source.next();
+    }
+    const Money cost = found ? moneyFromSql(source.value(0)) : Money();
+    m_db.exec(kStockIn, stockInParams(line, found ? source.value(1) : QVariant(QString()),
+                                      {quantity, cost, moneyFromSql(line.value(7)), cost * quantity, QString(),
+                                       line.value(10)},
+                                      DateText::day(today)));
+}
+
+CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)
+{
+    const ManagedKindInfo &info = managedKind(kind);
+    // One statement changes every line of the document or none.
+    if (changeStatus(info, number, Cancelled, &remark) > 0)
+        return CancelOutcome::Cancelled;
+    const QString now = status(kind, number);
+    if (now.isEmpty())
+        return CancelOutcome::Missing;
+    return now == Cancelled ? CancelOutcome::AlreadyCancelled : CancelOutcome::NotCancellable;
+}
+
+QString DocumentAuditService::summaryText(const QString &number, const QList<ManagedLine> &lines)
+{
+    Money total;
+    for (const ManagedLine &line : lines)
+        total += line.amount;
+    return QStringLiteral("系统信息：订单编号 <%1> 共有 %2件商品，共计金额为:%3")
+        .arg(number)
+        .arg(lines.size())
+        .arg(total.toCurrencyText());
+}

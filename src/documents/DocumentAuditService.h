@@ -1,0 +1,139 @@
+#pragma once
+
+#include "documents/DocumentService.h"
+#include "values/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+
+// The document kinds the management window lists, audits and cancels. A new
+// kind (distribution orders) is one more entry here and in managedKind().
+enum class ManagedKind { PurchaseOrder, SalesOrder, PurchaseReceipt, SalesDelivery, PurchaseReturn, SalesReturn };
+
+// What an audit does to stock and the registers.
+enum class StockEffect
+{
+    None,           // orders: the status only
+    Receipt,        // SP_CGB lines; quantity and amount added, a missing stock row created
+    Delivery,       // SP_XSB lines; quantity taken, value := new quantity x the line's cost
+    PurchaseReturn, // quantity and refund taken off an existing stock row
+    SalesReturn,    // quantity and quantity x the sold line's cost added back, a missing row created
+};
+
+// One search column offered to the operator: the shown entry and the column
+// it searches. Typed text never becomes a column name.
+struct SearchColumn
+{
+    QString label;
+    QString column;
+    bool code = false;   // numbers and barcodes: a full-width keyword is read as ASCII
+};
+
+struct ManagedKindInfo
+{
+    QString name;                 // the kind's caption: "采购订单" ...
+    QString table;                // SP_DDB, CG_THB, XS_THB
+    QString kindFilter;           // LX value for SP_DDB kinds, empty otherwise
+    QString numberColumn;         // PS_DDH or TH_BH
+    QString statusColumn;         // DDZT or DJZT
+    QString dateColumn;           // DDRQ or RQ
+    QStringList listColumns;      // the list's columns after the row number
+    QStringList listTitles;
+    int partnerCell;              // where the supplier or customer stands in a list row
+    QList<SearchColumn> searchColumns;
+    bool purchase;                // priced at cost; the partner is a supplier
+    StockEffect effect;
+    std::optional<DocumentKind> entryKind;   // what "开单" enters; none for returns
+};
+
+const ManagedKindInfo &managedKind(ManagedKind kind);
+
+// Every list row holds the number first, then the date, the person third and
+// the status sixth.
+constexpr int NumberCell = 0;
+constexpr int DateCell = 1;
+constexpr int PersonCell = 2;
+constexpr int StatusCell = 5;
+
+// Which documents a list shows.
+struct DocumentFilter
+{
+    enum Mode { NotAudited, All, OneDay, Search };
+    Mode mode = NotAudited;
+    QDate from;                   // OneDay: the day; Search: the first day
+    QDate to;                     // Search: the last day, included
+    int searchColumn = 0;         // index into searchColumns
+    QString keyword;              // matched anywhere in the column; empty matches all
+};
+
+// One line of a listed document, as the line grid shows it.
+struct ManagedLine
+{
+    QString barcode;
+    QString codeOrSource;  // goods code; for a return the receipt or delivery returned against
+    QString name;
+    QString shortCode;
+    QString category;
+    QString size;
+    QString unit;
+    Money unitPrice;
+    qint64 quantity = 0;
+    Money amount;
+    QString otherPrice;    // the price the unit price is not; empty for returns
+};
+
+enum class AuditOutcome
+{
+    Audited,
+    AlreadyAudited,        // by this or another workstation: nothing changed
+    NotAuditable,          // cancelled or processed: nothing changed
+    Empty,                 // no lines, or a line without barcode: nothing changed
+};
+
+enum class CancelOutcome
+{
+    Cancelled,
+    AlreadyCancelled,
+    NotCancellable,        // audited or processed: nothing changed
+    Missing,               // no such document (removed meanwhile)
+};
+
+// Lists the documents of one kind, shows their lines, and audits or cancels
+// them. An audit or a cancel is one transaction that goes on only when its
+// conditional status update changed rows, so a document is posted once
+// whatever the number of workstations or stale lists that try.
+class DocumentAuditService
+{
+public:
+    explicit DocumentAuditService(Database &db);
+
+    // Rows of the list: one cell per listColumns entry.
+    QList<QStringList> documents(ManagedKind kind, const DocumentFilter &filter);
+    QList<ManagedLine> lines(ManagedKind kind, const QString &number);
+    // The document's status now; empty when it has no rows.
+    QString status(ManagedKind kind, const QString &number);
+
+    AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
+    CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
+
+    // "系统信息：订单编号 <N> 共有 3件商品，共计金额为:￥12.50"
+    static QString summaryText(const QString &number, const QList<ManagedLine> &lines);
+
+    static const QString NotAudited;
+    static const QString Audited;
+    static const QString Cancelled;
+
+private:
+    int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark);
+    void postDocumentLines(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
+                           const QDate &today);
+    void postReturnLine(const ManagedKindInfo &info, const QString &number, const QDate &today);
+
+    Database &m_db;
+};

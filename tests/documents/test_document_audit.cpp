@@ -1,0 +1,691 @@
+#include "support/TestBackend.h"
+#include "support/Workstations.h"
+
+#include "db/Database.h"
+#include "documents/DocumentAuditService.h"
+#include "documents/DocumentService.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const QDate kToday(2024, 3, 5);
+const QString kOperator = QStringLiteral("YH0002");
+
+// A goods line as a test writes it into a document.
+struct Goods
+{
+    QString barcode;
+    qint64 quantity;
+    qint64 costFen;
+    qint64 retailFen;
+};
+
+DocumentHeader header(const QString &partner = QStringLiteral("华东纸业"))
+{
+    DocumentHeader h;
+    h.partner = partner;
+    h.person = QStringLiteral("张三");
+    h.date = kToday;
+    h.settlement = QStringLiteral("现金");
+    h.operatorId = QStringLiteral("YH0001");
+    return h;
+}
+
+QString save(Database &db, DocumentKind kind, const QList<Goods> &goods, const QString &partner = QStringLiteral("华东纸业"))
+{
+    DocumentService service(db);
+    const bool purchase = documentKind(kind).purchase;
+    QList<DocumentLine> lines;
+    for (const Goods &g : goods) {
+        DocumentLine l;
+        l.barcode = g.barcode;
+        l.code = QStringLiteral("SP") + g.barcode;
+        l.name = QStringLiteral("商品") + g.barcode;
+        l.shortCode = QStringLiteral("SP");
+        l.category = QStringLiteral("文具");
+        l.size = QStringLiteral("A4");
+        l.unit = QStringLiteral("包");
+        l.unitPrice = Money::fromFen(purchase ? g.costFen : g.retailFen);
+        l.otherPrice = Money::fromFen(purchase ? g.retailFen : g.costFen);
+        l.quantity = g.quantity;
+        lines << l;
+    }
+    DocumentHeader h = header(partner);
+    h.number = service.proposeNumber(kind, kToday);
+    return service.save(kind, h, lines);
+}
+
+// A saved return line, as the returns window writes it.
+void addReturn(Database &db, const char *table, const QString &number, const QString &source, const QString &barcode,
+               qint64 quantity, qint64 priceFen)
+{
+    const bool purchase = qstrcmp(table, "CG_THB") == 0;
+    db.exec(QStringLiteral("INSERT INTO %1 (TH_BH, %2, SP_NM, SP_TM, SP_JM, SP_DL, SP_GG, SP_DW, %3, %4, %5, %6, JBR, "
+                           "RQ, RDRQ, BZ, ZT, CZY, DJZT) VALUES (:n, :src, :nm, :tm, 'SP', '文具', 'A4', '包', '客户甲', "
+                           ":price, :q, :je, '李四', :rq, :rq2, '原备注', '0', 'YH0001', '未审核')")
+                .arg(QLatin1String(table), purchase ? QStringLiteral("CG_BH") : QStringLiteral("XS_BH"),
+                     purchase ? QStringLiteral("SP_GYS") : QStringLiteral("SP_KH"),
+                     purchase ? QStringLiteral("SP_GJDJ") : QStringLiteral("SP_XSDJ"),
+                     purchase ? QStringLiteral("SP_THSL") : QStringLiteral("SP_XSSL"),
+                     purchase ? QStringLiteral("SP_THJE") : QStringLiteral("SP_XSJE")),
+            {{":n", number},
+             {":src", source},
+             {":nm", QStringLiteral("商品") + barcode},
+             {":tm", barcode},
+             {":price", Money::fromFen(priceFen).toPlainText()},
+             {":q", quantity},
+             {":je", Money::fromFen(priceFen * quantity).toPlainText()},
+             {":rq", QStringLiteral("2024-03-05")},
+             {":rq2", QStringLiteral("2024-03-05")}});
+}
+
+struct StockRow
+{
+    bool exists = false;
+    int quantity = 0;
+    Money value;
+    Money cost;
+    QString supplier;
+    QString code;
+};
+
+StockRow stock(Database &db, const QString &barcode)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SP_GJSL, SP_CGJE, SP_GJDJ, SP_GYS, SP_BH FROM SP_XXB WHERE SP_TM = :tm"),
+                          {{":tm", barcode}});
+    StockRow row;
+    if (q.next())
+        row = {true, q.value(0).toInt(), moneyFromSql(q.value(1)), moneyFromSql(q.value(2)), q.value(3).toString(),
+               q.value(4).toString()};
+    return row;
+}
+
+void addStock(Database &db, const QString &barcode, qint64 quantity, qint64 costFen, qint64 valueFen)
+{
+    db.exec(QStringLiteral("INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE) "
+                           "VALUES (:tm, :bh, :nm, :q, :gj, '9.99', :je)"),
+            {{":tm", barcode},
+             {":bh", QStringLiteral("SP") + barcode},
+             {":nm", QStringLiteral("商品") + barcode},
+             {":q", quantity},
+             {":gj", Money::fromFen(costFen).toPlainText()},
+             {":je", Money::fromFen(valueFen).toPlainText()}});
+}
+
+int count(Database &db, const QString &sql, const SqlParams &params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+// ---- many workstations -------------------------------------------------
+
+constexpr int kSharedGoods = 20;
+// Goods 0-9 start with a stock row and are received and delivered; goods
+// 10-19 have none, so receipts race to create their rows.
+constexpr int kGoodsWithStock = 10;
+
+QString sharedBarcode(int goods)
+{
+    return QStringLiteral("69%1").arg(goods, 4, 10, QLatin1Char('0'));
+}
+
+// Every document of a goods item uses the same cost, so its stock value is
+// quantity x cost whatever order the audits run in, and equals the sum of
+// the audited lines exactly.
+qint64 sharedCostFen(int goods)
+{
+    return 101 + goods * 37;
+}
+
+QString sharedNumber(int document)
+{
+    return QStringLiteral("%1%2").arg(document % 3 == 2 ? QStringLiteral("XS") : QStringLiteral("CG"))
+        .arg(document, 6, 10, QLatin1Char('0'));
+}
+
+// Documents 0, 1, 3, 4, 6 ... are receipts, 2, 5, 8 ... deliveries; each has
+// three lines on goods drawn from the shared twenty.
+void seedSharedDocuments(Database &db, int documents, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    Transaction transaction(db);
+    QSqlQuery line = db.prepare(QStringLiteral(
+        "INSERT INTO SP_DDB (PS_DDH, LX, DDZT, DDRQ, GK, JBR, JSFS, CZY, SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, SP_DW, "
+        "SP_GJDJ, SP_LSJ, SP_SL, ZJE) VALUES (:n, :lx, '未审核', '2024-03-05', '华东纸业', '张三', '现金', 'YH0001', :tm, "
+        ":bh, :mc, 'SP', '文具', 'A4', '包', :gj, :ls, :sl, :je)"));
+    QSqlQuery cgPlaceholder = db.prepare(QStringLiteral("INSERT INTO SP_CGB (RK_BH) VALUES (:n)"));
+    QSqlQuery xsPlaceholder = db.prepare(QStringLiteral("INSERT INTO SP_XSB (SP_XSBH) VALUES (:n)"));
+    for (int d = 0; d < documents; ++d) {
+        const bool delivery = d % 3 == 2;
+        const QString number = sharedNumber(d);
+        for (int l = 0; l < 3; ++l) {
+            const int goods = int(random.bounded(delivery ? kGoodsWithStock : kSharedGoods));
+            const qint64 quantity = 1 + random.bounded(9);
+            const Money cost = Money::fromFen(sharedCostFen(goods));
+            const Money retail = cost + Money::fromFen(55);
+            Database::run(line, {{":n", number},
+                                 {":lx", delivery ? QStringLiteral("销售出库单") : QStringLiteral("采购入库单")},
+                                 {":tm", sharedBarcode(goods)},
+                                 {":bh", QStringLiteral("SP%1").arg(goods)},
+                                 {":mc", QStringLiteral("商品%1").arg(goods)},
+                                 {":gj", cost.toPlainText()},
+                                 {":ls", retail.toPlainText()},
+                                 {":sl", quantity},
+                                 {":je", ((delivery ? retail : cost) * quantity).toPlainText()}});
+        }
+        Database::run(delivery ? xsPlaceholder : cgPlaceholder, {{":n", number}});
+    }
+    for (int goods = 0; goods < kGoodsWithStock; ++goods)
+        addStock(db, sharedBarcode(goods), 0, sharedCostFen(goods), 0);
+    transaction.commit();
+}
+
+// Checks that status, register lines and stock agree for every shared
+// document; returns the number of audited documents.
+int verifySharedDocuments(Database &db, int documents)
+{
+    QHash<QString, qint64> quantity;
+    QHash<QString, Money> value;
+    int audited = 0;
+    QSqlQuery lines = db.exec(QStringLiteral("SELECT PS_DDH, LX, DDZT, SP_TM, SP_SL, SP_GJDJ FROM SP_DDB ORDER BY ID"));
+    QHash<QString, int> linesPerDocument;
+    QHash<QString, QString> statusOf;
+    while (lines.next()) {
+        const QString number = lines.value(0).toString();
+        const bool delivery = lines.value(1).toString() == QStringLiteral("销售出库单");
+        statusOf[number] = lines.value(2).toString();
+        ++linesPerDocument[number];
+        if (lines.value(2).toString() != DocumentAuditService::Audited)
+            continue;
+        const qint64 q = lines.value(4).toLongLong() * (delivery ? -1 : 1);
+        quantity[lines.value(3).toString()] += q;
+        value[lines.value(3).toString()] += moneyFromSql(lines.value(5)) * q;
+    }
+    for (int d = 0; d < documents; ++d) {
+        const QString number = sharedNumber(d);
+        const bool done = statusOf.value(number) == DocumentAuditService::Audited;
+        audited += done ? 1 : 0;
+        const QString detail = d % 3 == 2 ? QStringLiteral("SELECT count(*) FROM SP_XSB WHERE SP_XSBH = :n AND SP_TM <> ''")
+                                          : QStringLiteral("SELECT count(*) FROM SP_CGB WHERE RK_BH = :n AND SP_TM <> ''");
+        const QString placeholder = d % 3 == 2
+                                        ? QStringLiteral("SELECT count(*) FROM SP_XSB WHERE SP_XSBH = :n AND SP_TM IS NULL")
+                                        : QStringLiteral("SELECT count(*) FROM SP_CGB WHERE RK_BH = :n AND SP_TM IS NULL");
+        if (count(db, detail, {{":n", number}}) != (done ? linesPerDocument.value(number) : 0)
+            || count(db, placeholder, {{":n", number}}) != (done ? 0 : 1)) {
+            qWarning("document %s: status %s, register lines do not agree", qPrintable(number),
+                     qPrintable(statusOf.value(number)));
+            return -1;
+        }
+    }
+    for (int goods = 0; goods < kSharedGoods; ++goods) {
+        const QString barcode = sharedBarcode(goods);
+        const StockRow row = stock(db, barcode);
+        const bool expectRow = goods < kGoodsWithStock || quantity.contains(barcode);
+        if (row.exists != expectRow || row.quantity != quantity.value(barcode) || row.value != value.value(barcode)) {
+            qWarning("goods %s: stock %d / %s, audited lines %lld / %s", qPrintable(barcode), row.quantity,
+                     qPrintable(row.value.toPlainText()), quantity.value(barcode),
+                     qPrintable(value.value(barcode).toPlainText()));
+            return -1;
+        }
+        std::printf("  goods %s: quantity %d, value %s (sums of audited lines: %lld, %s)\n", qPrintable(barcode),
+                    row.quantity, qPrintable(row.value.toPlainText()), quantity.value(barcode),
+                    qPrintable(value.value(barcode).toPlainText()));
+    }
+    return audited;
+}
+
+ManagedKind sharedKind(const QString &number)
+{
+    return number.startsWith(QStringLiteral("XS")) ? ManagedKind::SalesDelivery : ManagedKind::PurchaseReceipt;
+}
+
+constexpr int kWorkstations = 4;
+constexpr int kOfferedEach = 250;
+constexpr int kSharedDocuments = kWorkstations * kOfferedEach / 2;
+
+}
+
+class TestDocumentAudit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+
+    // A receipt for new goods creates the stock row from its line; a second
+    // receipt adds quantity and amount and keeps the first unit price. The
+    // register gets the lines, and the number's placeholder goes.
+    void receiptsCreateThenAddToStock()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString first = save(db, DocumentKind::PurchaseReceipt, {{"6901", 3, 250, 310}, {"6902", 1, 1999, 2500}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, first, kOperator, kToday), AuditOutcome::Audited);
+
+        StockRow row = stock(db, QStringLiteral("6901"));
+        QVERIFY(row.exists);
+        QCOMPARE(row.quantity, 3);
+        QCOMPARE(row.value, Money::fromFen(750));
+        QCOMPARE(row.cost, Money::fromFen(250));
+        QCOMPARE(row.supplier, QStringLiteral("华东纸业"));
+        QCOMPARE(row.code, QStringLiteral("SP6901"));
+        QSqlQuery detail = db.exec(QStringLiteral("SELECT RK_BH, SP_TM, SP_NM, SP_GJDJ, SP_LSJ, SP_GJSL, SP_CGJE, SP_GYS, "
+                                                  "RQ, RDRQ, JBR, CZY FROM SP_CGB ORDER BY ID"));
+        QVERIFY(detail.next());
+        QCOMPARE(detail.value(0).toString(), first);
+        QCOMPARE(detail.value(1).toString(), QStringLiteral("6901"));
+        QCOMPARE(detail.value(2).toString(), QStringLiteral("商品6901"));
+        QCOMPARE(moneyFromSql(detail.value(3)), Money::fromFen(250));
+        QCOMPARE(moneyFromSql(detail.value(4)), Money::fromFen(310));
+        QCOMPARE(detail.value(5).toInt(), 3);
+        QCOMPARE(moneyFromSql(detail.value(6)), Money::fromFen(750));
+        QCOMPARE(detail.value(7).toString(), QStringLiteral("华东纸业"));
+        QCOMPARE(detail.value(8).toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(detail.value(9).toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(detail.value(10).toString(), QStringLiteral("张三"));
+        QCOMPARE(detail.value(11).toString(), kOperator);
+        QVERIFY(detail.next());
+        QCOMPARE(detail.value(1).toString(), QStringLiteral("6902"));
+        QVERIFY(!detail.next());
+
+        const QString second = save(db, DocumentKind::PurchaseReceipt, {{"6901", 4, 275, 330}}, QStringLiteral("华南"));
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, second, kOperator, kToday), AuditOutcome::Audited);
+        row = stock(db, QStringLiteral("6901"));
+        QCOMPARE(row.quantity, 7);
+        QCOMPARE(row.value, Money::fromFen(750 + 1100));
+        QCOMPARE(row.cost, Money::fromFen(250));
+        QCOMPARE(row.supplier, QStringLiteral("华东纸业"));
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_CGB WHERE SP_TM IS NULL")), 0);
+        QCOMPARE(audit.status(ManagedKind::PurchaseReceipt, second), DocumentAuditService::Audited);
+    }
+
+    // A delivery takes the quantity off and values what is left at the
+    // line's cost, also below zero; goods without a stock row get none.
+    void deliveryValuesTheRestAtItsCostAndMayGoNegative()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        addStock(db, QStringLiteral("6901"), 2, 250, 500);
+        const QString delivery = save(db, DocumentKind::SalesDelivery, {{"6901", 5, 260, 310}, {"6999", 1, 100, 120}},
+                                      QStringLiteral("客户甲"));
+        DocumentAuditService audit(db);
+        QCOMPARE(audit.audit(ManagedKind::SalesDelivery, delivery, kOperator, kToday), AuditOutcome::Audited);
+        const StockRow row = stock(db, QStringLiteral("6901"));
+        QCOMPARE(row.quantity, -3);
+        QCOMPARE(row.value, Money::fromFen(-780));
+        QCOMPARE(row.cost, Money::fromFen(250));
+        QVERIFY(!stock(db, QStringLiteral("6999")).exists);
+        QSqlQuery detail = db.exec(QStringLiteral("SELECT SP_XSBH, SP_XSSL, SP_XSJE, SP_KH, SP_GJDJ, SP_LSJ FROM SP_XSB "
+                                                  "WHERE SP_TM = '6901'"));
+        QVERIFY(detail.next());
+        QCOMPARE(detail.value(0).toString(), delivery);
+        QCOMPARE(detail.value(1).toInt(), 5);
+        QCOMPARE(moneyFromSql(detail.value(2)), Money::fromFen(1550));
+        QCOMPARE(detail.value(3).toString(), QStringLiteral("客户甲"));
+        QCOMPARE(moneyFromSql(detail.value(4)), Money::fromFen(260));
+        QCOMPARE(moneyFromSql(detail.value(5)), Money::fromFen(310));
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_XSB")), 2);
+    }
+
+    // A purchase return takes quantity and refund off the stock row; a sales
+    // return adds the quantity back at the sold line's cost and creates the
+    // row when the goods have none any more.
+    void returnsMoveStockBack()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        addStock(db, QStringLiteral("6901"), 10, 250, 2500);
+        addReturn(db, "CG_THB", QStringLiteral("CT0001"), QStringLiteral("CG0001"), QStringLiteral("6901"), 4, 255);
+        addReturn(db, "CG_THB", QStringLiteral("CT0002"), QStringLiteral("CG0001"), QStringLiteral("6977"), 1, 100);
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), kOperator, kToday),
+                 AuditOutcome::Audited);
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0002"), kOperator, kToday),
+                 AuditOutcome::Audited);
+        StockRow row = stock(db, QStringLiteral("6901"));
+        QCOMPARE(row.quantity, 6);
+        QCOMPARE(row.value, Money::fromFen(2500 - 1020));
+        QVERIFY(!stock(db, QStringLiteral("6977")).exists);
+
+        const QString sold = save(db, DocumentKind::SalesDelivery, {{"6901", 3, 240, 310}, {"6902", 2, 180, 260}},
+                                  QStringLiteral("客户甲"));
+        QCOMPARE(audit.audit(ManagedKind::SalesDelivery, sold, kOperator, kToday), AuditOutcome::Audited);
+        addReturn(db, "XS_THB", QStringLiteral("XT0001"), sold, QStringLiteral("6901"), 2, 310);
+        addReturn(db, "XS_THB", QStringLiteral("XT0002"), sold, QStringLiteral("6902"), 2, 260);
+        QCOMPARE(audit.audit(ManagedKind::SalesReturn, QStringLiteral("XT0001"), kOperator, kToday),
+                 AuditOutcome::Audited);
+        QCOMPARE(audit.audit(ManagedKind::SalesReturn, QStringLiteral("XT0002"), kOperator, kToday),
+                 AuditOutcome::Audited);
+        row = stock(db, QStringLiteral("6901"));
+        QCOMPARE(row.quantity, 6 - 3 + 2);
+        QCOMPARE(row.value, Money::fromFen((6 - 3) * 240 + 2 * 240));
+        row = stock(db, QStringLiteral("6902"));
+        QVERIFY(row.exists);
+        QCOMPARE(row.quantity, 2);
+        QCOMPARE(row.value, Money::fromFen(360));
+        QCOMPARE(row.cost, Money::fromFen(180));
+        QCOMPARE(row.code, QStringLiteral("SP6902"));
+        QCOMPARE(audit.status(ManagedKind::SalesReturn, QStringLiteral("XT0002")), DocumentAuditService::Audited);
+
+        // The sold line is gone (corrected away): the catalogue's cost counts.
+        db.exec(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_TM, SP_NM, SP_GJDJ) VALUES ('C6903', '6903', '商品', 1.50)"));
+        addReturn(db, "XS_THB", QStringLiteral("XT0003"), QStringLiteral("XS-GONE"), QStringLiteral("6903"), 3, 200);
+        QCOMPARE(audit.audit(ManagedKind::SalesReturn, QStringLiteral("XT0003"), kOperator, kToday),
+                 AuditOutcome::Audited);
+        row = stock(db, QStringLiteral("6903"));
+        QCOMPARE(row.quantity, 3);
+        QCOMPARE(row.value, Money::fromFen(450));
+        QCOMPARE(row.code, QStringLiteral("C6903"));
+    }
+
+    // Every kind: a second audit, from this or another workstation, changes
+    // nothing; audited and cancelled documents cannot be cancelled, and a
+    // cancelled one cannot be audited.
+    void statusChangesHappenOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (ManagedKind kind : {ManagedKind::PurchaseOrder, ManagedKind::SalesOrder, ManagedKind::PurchaseReceipt,
+                                 ManagedKind::SalesDelivery, ManagedKind::PurchaseReturn, ManagedKind::SalesReturn})
+            QTest::newRow(qPrintable(managedKind(kind).name)) << int(kind);
+    }
+    void statusChangesHappenOnce()
+    {
+        QFETCH(int, kind);
+        const ManagedKind managed = ManagedKind(kind);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        addStock(db, QStringLiteral("6901"), 10, 250, 2500);
+        const auto document = [&](int n) {
+            switch (managed) {
+            case ManagedKind::PurchaseOrder:
+                return save(db, DocumentKind::PurchaseOrder, {{"6901", 2, 250, 310}});
+            case ManagedKind::SalesOrder:
+                return save(db, DocumentKind::SalesOrder, {{"6901", 2, 250, 310}});
+            case ManagedKind::PurchaseReceipt:
+                return save(db, DocumentKind::PurchaseReceipt, {{"6901", 2, 250, 310}});
+            case ManagedKind::SalesDelivery:
+                return save(db, DocumentKind::SalesDelivery, {{"6901", 2, 250, 310}});
+            case ManagedKind::PurchaseReturn:
+            case ManagedKind::SalesReturn:
+                break;
+            }
+            const QString number = QStringLiteral("TH%1").arg(n);
+            addReturn(db, managed == ManagedKind::PurchaseReturn ? "CG_THB" : "XS_THB", number, QStringLiteral("X1"),
+                      QStringLiteral("6901"), 2, 250);
+            return number;
+        };
+        DocumentAuditService here(db);
+        auto otherDb = set.connectAgain();
+        DocumentAuditService other(*otherDb);
+
+        const QString audited = document(1);
+        QCOMPARE(here.audit(managed, audited, kOperator, kToday), AuditOutcome::Audited);
+        const StockRow after = stock(db, QStringLiteral("6901"));
+        QCOMPARE(here.audit(managed, audited, kOperator, kToday), AuditOutcome::AlreadyAudited);
+        QCOMPARE(other.audit(managed, audited, kOperator, kToday), AuditOutcome::AlreadyAudited);
+        QCOMPARE(other.cancel(managed, audited, QStringLiteral("晚了")), CancelOutcome::NotCancellable);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, after.quantity);
+        QCOMPARE(stock(db, QStringLiteral("6901")).value, after.value);
+        QCOMPARE(here.status(managed, audited), DocumentAuditService::Audited);
+
+        const QString cancelled = document(2);
+        QCOMPARE(here.cancel(managed, cancelled, QStringLiteral("客户取消")), CancelOutcome::Cancelled);
+        QCOMPARE(other.cancel(managed, cancelled, QStringLiteral("再撤")), CancelOutcome::AlreadyCancelled);
+        QCOMPARE(other.audit(managed, cancelled, kOperator, kToday), AuditOutcome::NotAuditable);
+        const ManagedKindInfo &info = managedKind(managed);
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT %1, BZ FROM %2 WHERE %3 = :n")
+                                     .arg(info.statusColumn, info.table, info.numberColumn),
+                                 {{":n", cancelled}});
+        while (rows.next()) {
+            QCOMPARE(rows.value(0).toString(), DocumentAuditService::Cancelled);
+            QCOMPARE(rows.value(1).toString(), QStringLiteral("客户取消"));
+        }
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, after.quantity);
+        QCOMPARE(here.cancel(managed, QStringLiteral("NOSUCH"), QString()), CancelOutcome::Missing);
+    }
+
+    // Nothing to post: no lines at all, or a line without a barcode. The
+    // document stays as it was.
+    void emptyDocumentsAreNotAudited()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, QStringLiteral("CG000"), kOperator, kToday),
+                 AuditOutcome::Empty);
+        const QString receipt = save(db, DocumentKind::PurchaseReceipt, {{"6901", 2, 250, 310}, {"", 1, 100, 120}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, receipt, kOperator, kToday), AuditOutcome::Empty);
+        QCOMPARE(audit.status(ManagedKind::PurchaseReceipt, receipt), DocumentAuditService::NotAudited);
+        QVERIFY(!stock(db, QStringLiteral("6901")).exists);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_CGB")), 1);
+        addReturn(db, "CG_THB", QStringLiteral("CT0001"), QStringLiteral("CG0001"), QString(), 1, 100);
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), kOperator, kToday),
+                 AuditOutcome::Empty);
+        QCOMPARE(audit.status(ManagedKind::PurchaseReturn, QStringLiteral("CT0001")), DocumentAuditService::NotAudited);
+    }
+
+    // The lists of every mode, for documents and returns; the keyword is a
+    // bound value matched anywhere, wildcards and quotes included.
+    void listsFilterByStatusDayAndKeyword()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString a = save(db, DocumentKind::PurchaseOrder, {{"6901", 1, 250, 310}});
+        const QString b = save(db, DocumentKind::PurchaseOrder, {{"69'0%2", 1, 250, 310}, {"6903", 1, 250, 310}});
+        save(db, DocumentKind::SalesOrder, {{"6901", 1, 250, 310}});
+        db.exec(QStringLiteral("UPDATE SP_DDB SET DDRQ = '2024-02-28' WHERE PS_DDH = :n"), {{":n", a}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseOrder, a, kOperator, kToday), AuditOutcome::Audited);
+
+        const auto numbers = [&](ManagedKind kind, const DocumentFilter &filter) {
+            QStringList result;
+            for (const QStringList &row : audit.documents(kind, filter))
+                result << row.at(0);
+            return result;
+        };
+        DocumentFilter filter;
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), QStringList{b});
+        const QStringList row = audit.documents(ManagedKind::PurchaseOrder, filter).value(0);
+        QCOMPARE(row, (QStringList{b, "2024-03-05", "张三", "现金", "华东纸业", "未审核", "YH0001"}));
+        filter.mode = DocumentFilter::All;
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), (QStringList{a, b}));
+        filter.mode = DocumentFilter::OneDay;
+        filter.from = QDate(2024, 2, 28);
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), QStringList{a});
+        filter.mode = DocumentFilter::Search;
+        filter.from = QDate(2024, 3, 1);
+        filter.to = QDate(2024, 3, 5);
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), QStringList{b});
+        filter.from = QDate(2024, 2, 1);
+        filter.searchColumn = 1;   // barcode
+        filter.keyword = QStringLiteral("'0%");
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), QStringList{b});
+        filter.keyword = QStringLiteral("0_");
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), QStringList{});
+        filter.keyword = QStringLiteral("690");
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), (QStringList{a, b}));
+        filter.searchColumn = 5;   // status
+        filter.keyword = QStringLiteral("已审");
+        QCOMPARE(numbers(ManagedKind::PurchaseOrder, filter), QStringList{a});
+
+        addReturn(db, "XS_THB", QStringLiteral("XT0001"), QStringLiteral("XS1"), QStringLiteral("6901"), 1, 310);
+        addReturn(db, "XS_THB", QStringLiteral("XT0002"), QStringLiteral("XS1"), QStringLiteral("6902"), 1, 310);
+        db.exec(QStringLiteral("UPDATE XS_THB SET RQ = '2024-01-02' WHERE TH_BH = 'XT0002'"));
+        QCOMPARE(audit.cancel(ManagedKind::SalesReturn, QStringLiteral("XT0002"), QStringLiteral("错")),
+                 CancelOutcome::Cancelled);
+        filter = DocumentFilter();
+        QCOMPARE(numbers(ManagedKind::SalesReturn, filter), QStringList{"XT0001"});
+        QCOMPARE(audit.documents(ManagedKind::SalesReturn, filter).value(0),
+                 (QStringList{"XT0001", "2024-03-05", "李四", "客户甲", "YH0001", "未审核"}));
+        filter.mode = DocumentFilter::All;
+        QCOMPARE(numbers(ManagedKind::SalesReturn, filter), (QStringList{"XT0001", "XT0002"}));
+        filter.mode = DocumentFilter::OneDay;
+        filter.from = QDate(2024, 1, 2);
+        QCOMPARE(numbers(ManagedKind::SalesReturn, filter), QStringList{"XT0002"});
+        filter.mode = DocumentFilter::Search;
+        filter.from = QDate(2024, 1, 1);
+        filter.to = QDate(2024, 3, 31);
+        filter.searchColumn = 1;
+        filter.keyword = QStringLiteral("6902");
+        QCOMPARE(numbers(ManagedKind::SalesReturn, filter), QStringList{"XT0002"});
+        QCOMPARE(numbers(ManagedKind::PurchaseReturn, filter), QStringList{});
+    }
+
+    // The line view and its summary: prices by kind, the other price hidden
+    // beside them; a return shows the number it was returned against.
+    void linesShowPricesByKind()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString sale = save(db, DocumentKind::SalesDelivery, {{"6901", 3, 250, 310}, {"6902", 1, 1999, 2500}});
+        const QList<ManagedLine> lines = audit.lines(ManagedKind::SalesDelivery, sale);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).barcode, QStringLiteral("6901"));
+        QCOMPARE(lines.at(0).codeOrSource, QStringLiteral("SP6901"));
+        QCOMPARE(lines.at(0).unitPrice, Money::fromFen(310));
+        QCOMPARE(lines.at(0).otherPrice, QStringLiteral("2.50"));
+        QCOMPARE(lines.at(0).amount, Money::fromFen(930));
+        QCOMPARE(DocumentAuditService::summaryText(sale, lines),
+                 QStringLiteral("系统信息：订单编号 <%1> 共有 2件商品，共计金额为:￥34.30").arg(sale));
+        QVERIFY(audit.lines(ManagedKind::SalesOrder, sale).isEmpty());
+
+        addReturn(db, "CG_THB", QStringLiteral("CT0001"), QStringLiteral("CG0009"), QStringLiteral("6901"), 4, 255);
+        const ManagedLine back = audit.lines(ManagedKind::PurchaseReturn, QStringLiteral("CT0001")).value(0);
+        QCOMPARE(back.codeOrSource, QStringLiteral("CG0009"));
+        QCOMPARE(back.unitPrice, Money::fromFen(255));
+        QCOMPARE(back.quantity, qint64(4));
+        QCOMPARE(back.amount, Money::fromFen(1020));
+        QVERIFY(back.otherPrice.isEmpty());
+    }
+
+    // Four workstations each offered 250 receipts and deliveries on twenty
+    // shared goods, every document offered to two of them at once: each
+    // document is audited exactly once and the stock equals its lines.
+    void workstationsAuditSharedDocumentsExactlyOnce()
+    {
+        ScratchAccountSet set;
+        seedSharedDocuments(set.db(), kSharedDocuments, 20240305);
+        const QStringList outputs =
+            Workstations::run(kWorkstations, {QStringLiteral("--audit-share"), set.settings().address, set.code()});
+        QCOMPARE(outputs.size(), kWorkstations);
+        int audited = 0;
+        int refused = 0;
+        for (const QString &output : outputs) {
+            const QStringList counts = output.split(QLatin1Char(' '));
+            QCOMPARE(counts.size(), 2);
+            audited += counts.at(0).toInt();
+            refused += counts.at(1).toInt();
+        }
+        std::printf("%d workstations x %d documents offered: %d audits, %d answered already audited\n", kWorkstations,
+                    kOfferedEach, audited, refused);
+        QCOMPARE(audited, kSharedDocuments);
+        QCOMPARE(refused, kSharedDocuments);
+        QCOMPARE(verifySharedDocuments(set.db(), kSharedDocuments), kSharedDocuments);
+    }
+
+    // A workstation killed at random moments while it audits leaves every
+    // document either fully audited or untouched.
+    void killedWorkstationLeavesNoHalfAudit()
+    {
+        constexpr int kKills = 20;
+        constexpr int kDocuments = 1500;
+        ScratchAccountSet set;
+        seedSharedDocuments(set.db(), kDocuments, 7);
+        QRandomGenerator random(42);
+        int kills = 0;
+        while (kills < kKills) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--audit-until-killed"), set.settings().address, set.code()});
+            QVERIFY(process.waitForReadyRead(30000));
+            QVERIFY(process.readLine().trimmed() == "auditing");
+            // Let it audit for a while: some runs die inside a transaction,
+            // others between two.
+            if (process.waitForFinished(int(random.bounded(20, 200))))
+                QFAIL("the workstation ran out of documents before it was killed");
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(30000));
+            ++kills;
+        }
+        const int audited = verifySharedDocuments(set.db(), kDocuments);
+        std::printf("%d kills while auditing; %d of %d documents audited, none half way\n", kills, audited, kDocuments);
+        QVERIFY(audited > 0);
+        QVERIFY(audited < kDocuments);
+    }
+};
+
+// With --audit-share FOLDER CODE GOFILE the executable is one of the four
+// workstations: it is offered the documents d with d % 4 equal to its own
+// slot or the one before, audits them in order and prints how many it
+// audited and how many it found audited already. The slot is the first
+// free lock file's.
+int auditShare(const QString &folder, const QString &code, const QString &goFile)
+{
+    int slot = 0;
+    while (!QFile(goFile + QStringLiteral(".slot%1").arg(slot)).open(QIODevice::NewOnly))
+        ++slot;
+    Database db(TestBackend::settings(folder), code);
+    DocumentAuditService service(db);
+    Workstations::waitAtBarrier(goFile);
+    int audited = 0;
+    int refused = 0;
+    for (int d = 0; d < kSharedDocuments; ++d) {
+        if (d % kWorkstations != slot && (d + 1) % kWorkstations != slot)
+            continue;
+        const QString number = sharedNumber(d);
+        switch (service.audit(sharedKind(number), number, kOperator, kToday)) {
+        case AuditOutcome::Audited:
+            ++audited;
+            break;
+        case AuditOutcome::AlreadyAudited:
+            ++refused;
+            break;
+        default:
+            return 1;
+        }
+    }
+    std::printf("%d %d\n", audited, refused);
+    return 0;
+}
+
+// With --audit-until-killed FOLDER CODE the executable audits every
+// unaudited shared document in turn until it is killed.
+int auditUntilKilled(const QString &folder, const QString &code)
+{
+    Database db(TestBackend::settings(folder), code);
+    DocumentAuditService service(db);
+    QStringList pending;
+    for (ManagedKind kind : {ManagedKind::PurchaseReceipt, ManagedKind::SalesDelivery})
+        for (const QStringList &row : service.documents(kind, DocumentFilter()))
+            pending << row.at(0);
+    std::printf("auditing\n");
+    std::fflush(stdout);
+    for (const QString &number : pending)
+        service.audit(sharedKind(number), number, kOperator, kToday);
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--audit-share") == 0)
+        return auditShare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                          QString::fromLocal8Bit(argv[4]));
+    if (argc == 4 && qstrcmp(argv[1], "--audit-until-killed") == 0)
+        return auditUntilKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestDocumentAudit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_document_audit.moc"

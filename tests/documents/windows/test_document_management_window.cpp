@@ -1,0 +1,301 @@
+#include "support/MessageRecorder.h"
+#include "support/TestBackend.h"
+#include "support/WindowControls.h"
+
+#include "documents/DocumentAuditService.h"
+#include "documents/DocumentService.h"
+#include "documents/windows/DocumentManagementWindow.h"
+#include "reports/PrintDatabase.h"
+#include "values/AppClock.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const Session kSession{"YH0002", "管理员", "张三", "测试帐套", "t"};
+
+}
+
+class TestDocumentManagementWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<ScratchAccountSet> m_set;
+    std::unique_ptr<PrintDatabase> m_printDb;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<DocumentManagementWindow> m_window;
+
+    Database &db() { return m_set->db(); }
+    QWidget &window() { return *m_window; }
+
+    DocumentManagementWindow &open(ManagedKind kind)
+    {
+        m_window = std::make_unique<DocumentManagementWindow>(db(), *m_printDb, kSession, kind);
+        if (!m_window->showDocuments({}))
+            qFatal("the list could not load");
+        m_window->show();
+        return *m_window;
+    }
+
+    QAbstractItemModel *grid(const char *name) { return control<QTableView>(window(), name)->model(); }
+    QString cell(const char *name, int row, int column) { return grid(name)->index(row, column).data().toString(); }
+    QStringList column(const char *name, int column)
+    {
+        QStringList cells;
+        for (int row = 0; row < grid(name)->rowCount(); ++row)
+            cells << cell(name, row, column);
+        return cells;
+    }
+    QString panel()
+    {
+        return control<QStatusBar>(window(), "StatusBar1")->findChild<QLabel *>(QStringLiteral("panel0"))->text();
+    }
+    void choose(int row)
+    {
+        auto *view = control<QTableView>(window(), "bg1");
+        view->setCurrentIndex(view->model()->index(row, 1));
+    }
+
+    QString save(DocumentKind kind, const QString &barcode, qint64 quantity, const QDate &date = AppClock::today())
+    {
+        DocumentService service(db());
+        DocumentLine line;
+        line.barcode = barcode;
+        line.code = QStringLiteral("SP") + barcode;
+        line.name = QStringLiteral("商品") + barcode;
+        line.unitPrice = Money::fromFen(250);
+        line.otherPrice = Money::fromFen(310);
+        line.quantity = quantity;
+        DocumentHeader h;
+        h.partner = QStringLiteral("华东纸业");
+        h.person = QStringLiteral("李四");
+        h.date = date;
+        h.settlement = QStringLiteral("现金");
+        h.operatorId = QStringLiteral("YH0001");
+        h.number = service.proposeNumber(kind, date);
+        return service.save(kind, h, {line});
+    }
+
+    void addSalesReturn(const QString &number, const QString &barcode)
+    {
+        db().exec(QStringLiteral("INSERT INTO XS_THB (TH_BH, XS_BH, SP_NM, SP_TM, SP_KH, SP_XSDJ, SP_XSSL, SP_XSJE, JBR, "
+                                 "RQ, CZY, DJZT) VALUES (:n, 'XS1', '商品', :tm, '东方商场', 3.10, 2, 6.20, '王五', :rq, "
+                                 "'YH0001', '未审核')"),
+                  {{":n", number}, {":tm", barcode}, {":rq", AppClock::today().toString(QStringLiteral("yyyy-MM-dd"))}});
+    }
+
+    qint64 stockQuantity(const QString &barcode)
+    {
+        return db().scalar(QStringLiteral("SELECT SP_GJSL FROM SP_XXB WHERE SP_TM = :tm"), {{":tm", barcode}}).toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SKIP_IF_BACKEND_UNAVAILABLE();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("manage"));
+        m_printDb = std::make_unique<PrintDatabase>(m_home.filePath("pttmp.db"));
+        QVERIFY(m_printDb->open());
+        m_messages = std::make_unique<MessageRecorder>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_messages.reset();
+        m_printDb.reset();
+        m_set.reset();
+    }
+
+    // Opening lists the kind's unaudited documents under its titles, with
+    // the search column preselected and the dates from the first of the month.
+    void opensOnTheUnauditedDocumentsOfItsKind()
+    {
+        const QString receipt = save(DocumentKind::PurchaseReceipt, "6901", 3);
+        const QString audited = save(DocumentKind::PurchaseReceipt, "6902", 1);
+        save(DocumentKind::SalesDelivery, "6901", 1);
+        DocumentAuditService(db()).audit(ManagedKind::PurchaseReceipt, audited, "YH0001", AppClock::today());
+        open(ManagedKind::PurchaseReceipt);
+
+        QCOMPARE(window().objectName(), QStringLiteral("TForm32"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("单据管理"));
+        QCOMPARE(control<QGroupBox>(window(), "ddlx")->title(), QStringLiteral("采购入库单"));
+        QCOMPARE(grid("bg1")->headerData(5, Qt::Horizontal).toString(), QStringLiteral("供应商"));
+        QCOMPARE(grid("bg1")->headerData(6, Qt::Horizontal).toString(), QStringLiteral("订单状态"));
+        QCOMPARE(grid("bg2")->headerData(10, Qt::Horizontal).toString(), QStringLiteral("商品总额"));
+        QVERIFY(control<QTableView>(window(), "bg2")->isColumnHidden(11));
+        QCOMPARE(column("bg1", 1), QStringList{receipt});
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+        QCOMPARE(cell("bg1", 0, 7), QStringLiteral("YH0001"));
+        QVERIFY(control<QPushButton>(window(), "BitBtn1")->isEnabled());
+        auto *search = control<QComboBox>(window(), "CXFS");
+        QCOMPARE(search->count(), 6);
+        QCOMPARE(search->currentText(), QStringLiteral("单号"));
+        const QDate today = AppClock::today();
+        QCOMPARE(control<QDateEdit>(window(), "BRQ")->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(control<QDateEdit>(window(), "ERQ")->date(), today);
+        QCOMPARE(control<QLineEdit>(window(), "sm")->text(),
+                 QStringLiteral("如需撤单请在此处填写说明。。。。。。。。。。。。"));
+
+        choose(0);
+        QCOMPARE(cell("bg2", 0, 1), QStringLiteral("6901"));
+        QCOMPARE(cell("bg2", 0, 8), QStringLiteral("2.50"));
+        QCOMPARE(cell("bg2", 0, 9), QStringLiteral("3"));
+        QCOMPARE(cell("bg2", 0, 10), QStringLiteral("￥7.50"));
+        QCOMPARE(cell("bg2", 0, 11), QStringLiteral("3.10"));
+        QCOMPARE(panel(), QStringLiteral("系统信息：订单编号 <%1> 共有 1件商品，共计金额为:￥7.50").arg(receipt));
+    }
+
+    // 审核 posts the receipt once: the second click, or a click on a list
+    // that another workstation made stale, only says it is audited already.
+    void auditPostsOnceAndSaysSoAfterwards()
+    {
+        const QString first = save(DocumentKind::PurchaseReceipt, "6901", 3);
+        const QString second = save(DocumentKind::PurchaseReceipt, "6901", 4);
+        open(ManagedKind::PurchaseReceipt);
+        choose(0);
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text, QStringLiteral("信息操作成功"));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("提示B"));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("已审核"));
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单已经审核，无需再审核"));
+        QCOMPARE(stockQuantity("6901"), qint64(3));
+
+        auto other = m_set->connectAgain();
+        DocumentAuditService(*other).audit(ManagedKind::PurchaseReceipt, second, "YH0001", AppClock::today());
+        choose(1);
+        QCOMPARE(cell("bg1", 1, 6), QStringLiteral("未审核"));
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单已经审核，无需再审核"));
+        QCOMPARE(cell("bg1", 1, 6), QStringLiteral("已审核"));
+        QCOMPARE(stockQuantity("6901"), qint64(7));
+        Q_UNUSED(first);
+    }
+
+    // Nothing chosen on an empty list: a stock document reports the empty
+    // audit; an order list does nothing.
+    void auditWithoutDocument()
+    {
+        open(ManagedKind::SalesDelivery);
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text, QStringLiteral("数据为空，审核失败"));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("错误"));
+        m_messages->clear();
+        open(ManagedKind::SalesOrder);
+        click(window(), "BitBtn2");
+        QVERIFY(m_messages->boxes.isEmpty());
+    }
+
+    // 撤单 asks first; it cancels an unaudited document with the remark and
+    // refuses audited and cancelled ones.
+    void cancelAsksAndKeepsTheRemark()
+    {
+        const QString order = save(DocumentKind::PurchaseOrder, "6901", 3);
+        const QString audited = save(DocumentKind::PurchaseOrder, "6902", 1);
+        DocumentAuditService(db()).audit(ManagedKind::PurchaseOrder, audited, "YH0001", AppClock::today());
+        open(ManagedKind::PurchaseOrder);
+        choose(0);
+        m_messages->answer(QMessageBox::No);
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->texts(), QStringList{"您确定要撤销此单吗？"});
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+
+        control<QLineEdit>(window(), "sm")->setText(QStringLiteral("客户不要了"));
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单撤销成功"));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("已撤销"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT BZ FROM SP_DDB WHERE PS_DDH = :n"), {{":n", order}}).toString(),
+                 QStringLiteral("客户不要了"));
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单已经撤销，无法操作"));
+        click(window(), "BitBtn2");
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("已撤销"));
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单已经撤销，无法操作"));
+
+        click(window(), "BitBtn8");
+        QCOMPARE(column("bg1", 1), (QStringList{order, audited}));
+        choose(1);
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单已经审核，无法撤销"));
+        QCOMPARE(cell("bg1", 1, 6), QStringLiteral("已审核"));
+    }
+
+    // 显示所有, 今日单据 and 查询 over the column chosen in CXFS, which later
+    // openings keep.
+    void listButtonsFilter()
+    {
+        const QDate today = AppClock::today();
+        const QString old = save(DocumentKind::SalesDelivery, "6901", 1, today.addDays(-40));
+        const QString recent = save(DocumentKind::SalesDelivery, "6902", 1);
+        open(ManagedKind::SalesDelivery);
+        click(window(), "BitBtn8");
+        QCOMPARE(column("bg1", 1), (QStringList{old, recent}));
+        QCOMPARE(column("bg1", 0), (QStringList{"1", "2"}));
+        click(window(), "BitBtn9");
+        QCOMPARE(column("bg1", 1), QStringList{recent});
+
+        control<QDateEdit>(window(), "BRQ")->setDate(today.addDays(-60));
+        control<QComboBox>(window(), "CXFS")->setCurrentIndex(1);
+        control<QLineEdit>(window(), "GJZ")->setText(QStringLiteral("６９０１"));
+        click(window(), "BitBtn6");
+        QCOMPARE(column("bg1", 1), QStringList{old});
+        QVERIFY(grid("bg2")->index(0, 1).data().toString().isEmpty());
+
+        open(ManagedKind::PurchaseOrder);
+        QCOMPARE(control<QComboBox>(window(), "CXFS")->currentText(), QStringLiteral("条码"));
+        control<QComboBox>(window(), "CXFS")->setCurrentIndex(0);
+    }
+
+    // Returns: listed one line each, no new document from here, audited and
+    // cancelled in their own table.
+    void returnsAreListedAuditedAndCancelled()
+    {
+        addSalesReturn(QStringLiteral("XT0001"), QStringLiteral("6901"));
+        addSalesReturn(QStringLiteral("XT0002"), QStringLiteral("6902"));
+        open(ManagedKind::SalesReturn);
+        QVERIFY(!control<QPushButton>(window(), "BitBtn1")->isEnabled());
+        QCOMPARE(grid("bg1")->headerData(4, Qt::Horizontal).toString(), QStringLiteral("客户"));
+        QCOMPARE(column("bg1", 1), (QStringList{"XT0001", "XT0002"}));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+        choose(0);
+        QCOMPARE(cell("bg2", 0, 2), QStringLiteral("XS1"));
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text, QStringLiteral("信息操作成功"));
+        QCOMPARE(stockQuantity("6901"), qint64(2));
+        choose(1);
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->last().text, QStringLiteral("订单撤销成功"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT DJZT FROM XS_THB WHERE TH_BH = 'XT0002'")).toString(),
+                 QStringLiteral("已撤销"));
+        click(window(), "BitBtn9");
+        QCOMPARE(column("bg1", 6), (QStringList{"已审核", "已撤销"}));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestDocumentManagementWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_document_management_window.moc"
