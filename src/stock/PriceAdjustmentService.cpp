@@ -16,11 +16,6 @@ QString priceColumn(PriceKind kind)
     return kind == PriceKind::Cost ? QStringLiteral("SP_GJDJ") : QStringLiteral("SP_LSJ");
 }
 
-QString text(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 }
 
 QList<PricedGoods> PriceAdjustmentService::catalogue()
@@ -68,8 +63,8 @@ QList<PricedGoods> PriceAdjustmentService::select(const QString &table, const QS
     QSqlQuery query = m_db.exec(sql, params);
     QList<PricedGoods> rows;
     while (query.next()) {
-        rows << PricedGoods{text(query.value(0)), text(query.value(1)), text(query.value(2)), text(query.value(3)),
-                            text(query.value(4)), moneyFromSql(query.value(5)), moneyFromSql(query.value(6))};
+        rows << PricedGoods{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+                            query.value(4).toString(), moneyFromSql(query.value(5)), moneyFromSql(query.value(6))};
     }
     return rows;
 }

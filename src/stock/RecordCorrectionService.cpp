@@ -35,11 +35,6 @@ const CorrectionColumns &columnsOf(CorrectionTable table)
     return kColumns[int(table)];
 }
 
-QString text(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 // The statement's condition and parameter that name exactly the key's row.
 std::pair<QString, SqlParams> rowCondition(const CorrectionKey &key)
 {
@@ -70,21 +65,21 @@ std::optional<CorrectionRecord> RecordCorrectionService::load(const CorrectionKe
     if (!query.next())
         return std::nullopt;
     CorrectionRecord record;
-    record.key = text(query.value(0));
-    record.name = text(query.value(1));
-    record.shortCode = text(query.value(2));
-    record.category = text(query.value(3));
-    record.size = text(query.value(4));
-    record.unit = text(query.value(5));
+    record.key = query.value(0).toString();
+    record.name = query.value(1).toString();
+    record.shortCode = query.value(2).toString();
+    record.category = query.value(3).toString();
+    record.size = query.value(4).toString();
+    record.unit = query.value(5).toString();
     record.price = moneyFromSql(query.value(6));
-    record.quantity = text(query.value(7));
-    record.handler = text(query.value(8));
+    record.quantity = query.value(7).toString();
+    record.handler = query.value(8).toString();
     if (stock)
         record.retail = moneyFromSql(query.value(9));
     else
-        record.entryDate = text(query.value(9));
-    record.partner = text(query.value(10));
-    record.remark = text(query.value(11));
+        record.entryDate = query.value(9).toString();
+    record.partner = query.value(10).toString();
+    record.remark = query.value(11).toString();
     return record;
 }
 

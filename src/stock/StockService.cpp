@@ -24,11 +24,6 @@ const SearchColumn kSearchColumns[] = {
     {"RQ", SearchColumn::Text},
 };
 
-QString text(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 // The exact condition on a number column: typed text that is no number
 // matches no row rather than failing on the backend's type check.
 TextCondition exactCondition(const SearchColumn &column, const QString &typed)
@@ -180,11 +175,11 @@ QList<StockRow> StockService::select(const QString &condition, const QVariantMap
     QSqlQuery query = m_db.exec(sql, params);
     QList<StockRow> rows;
     while (query.next()) {
-        rows << StockRow{text(query.value(0)),  text(query.value(1)),   text(query.value(2)),
-                         text(query.value(3)),  text(query.value(4)),   text(query.value(5)),
-                         text(query.value(6)),  moneyFromSql(query.value(7)), query.value(8).toLongLong(),
-                         moneyFromSql(query.value(9)), moneyFromSql(query.value(10)), text(query.value(11)),
-                         text(query.value(12)), text(query.value(13))};
+        rows << StockRow{query.value(0).toString(),  query.value(1).toString(),   query.value(2).toString(),
+                         query.value(3).toString(),  query.value(4).toString(),   query.value(5).toString(),
+                         query.value(6).toString(),  moneyFromSql(query.value(7)), query.value(8).toLongLong(),
+                         moneyFromSql(query.value(9)), moneyFromSql(query.value(10)), query.value(11).toString(),
+                         query.value(12).toString(), query.value(13).toString()};
     }
     return rows;
 }
