@@ -96,6 +96,47 @@ public:
                              nullptr, nullptr, 0));
     }
 
+    // Runs a prepared query and reads every column of every row as text, as
+    // a list window does; returns the number of rows.
+    qint64 readAll(int handle, const QStringList &values)
+    {
+        QByteArrayList bytes;
+        for (const QString &value : values)
+            bytes << value.toUtf8();
+        qint64 rows = 0;
+        if (m_sqlite) {
+            sqlite3_stmt *statement = m_statements.at(handle);
+            for (int i = 0; i < bytes.size(); ++i)
+                sqlite3_bind_text(statement, i + 1, bytes.at(i).constData(), int(bytes.at(i).size()), SQLITE_TRANSIENT);
+            int rc;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                    sqlite3_column_text(statement, column);
+                ++rows;
+            }
+            sqlite3_reset(statement);
+            if (rc != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(m_sqlite));
+            return rows;
+        }
+        QList<const char *> pointers;
+        for (const QByteArray &b : bytes)
+            pointers << b.constData();
+        PGresult *result = PQexecPrepared(m_pg, m_pgNames.at(handle).constData(), int(pointers.size()),
+                                          pointers.constData(), nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            PQclear(result);
+            throw std::runtime_error(PQerrorMessage(m_pg));
+        }
+        rows = PQntuples(result);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < PQnfields(result); ++column)
+                PQgetvalue(result, row, column);
+        }
+        PQclear(result);
+        return rows;
+    }
+
 private:
     void check(PGresult *result)
     {

@@ -14,6 +14,7 @@
 #include "common/windows/Messages.h"
 #include "config/DataConfig.h"
 #include "documents/windows/DocumentCommands.h"
+#include "stock/windows/StockCommands.h"
 #include "db/Database.h"
 #include "feedback/windows/FeedbackWindow.h"
 #include "masterdata/DefinitionListService.h"
@@ -162,6 +163,7 @@ void StockDeskApp::wireMainWindow()
                               listPartners(PartnerKind::Customer, PartnerListWindow::Opening::Empty));
 
     wireDocumentCommands(*this);
+    wireStockCommands(*this);
 }
 
 PrintDatabase &StockDeskApp::printDatabase()

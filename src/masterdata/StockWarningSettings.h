@@ -17,4 +17,7 @@ struct StockWarningSettings
     static bool isValidFloor(const QString &text);
     // Throws UserError for a threshold that is not digits or a file that cannot be written.
     void write() const;
+    // YJTS alone, as the warning pop-up's "以后不再提示" sets it. Throws
+    // UserError when the file cannot be written.
+    static void writePopUpAfterLogin(bool popUp);
 };

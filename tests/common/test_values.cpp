@@ -1,3 +1,4 @@
+#include "db/Database.h"
 #include "pinyin/ShortCode.h"
 #include "values/AppClock.h"
 #include "values/AsciiForms.h"
@@ -92,6 +93,28 @@ private slots:
         // Both forms read back to the same amount, the sign included.
         QCOMPARE(Money::parse(currency), money);
         QCOMPARE(Money::parse(plain), money);
+    }
+
+    // What the two backends hand back for a money column, and old text.
+    void moneyFromSqlValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("fen");
+        QTest::newRow("binary number") << QVariant(1.5) << qint64(150);
+        QTest::newRow("whole number") << QVariant(qlonglong(-3)) << qint64(-300);
+        QTest::newRow("decimal text") << QVariant(QStringLiteral("-123.45")) << qint64(-12345);
+        QTest::newRow("one decimal") << QVariant(QStringLiteral("0.5")) << qint64(50);
+        QTest::newRow("no decimals") << QVariant(QStringLiteral("12")) << qint64(1200);
+        QTest::newRow("currency text") << QVariant(QStringLiteral("￥1,234.50")) << qint64(123450);
+        QTest::newRow("three decimals") << QVariant(QStringLiteral("1.235")) << qint64(124);
+        QTest::newRow("leading point") << QVariant(QStringLiteral(".5")) << qint64(50);
+        QTest::newRow("null") << QVariant() << qint64(0);
+    }
+    void moneyFromSqlValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, fen);
+        QCOMPARE(moneyFromSql(value).fen(), fen);
     }
 
     void storedTextReading_data()

@@ -34,6 +34,9 @@ public:
     void setSession(const Session &session);
     const Session &session() const { return m_session; }
     void setStartupSettings(const StartupSettings &settings);
+    // The settings read at start, for the subsystems that use them (the
+    // stock-warning threshold).
+    const StartupSettings &startupSettings() const { return m_settings; }
 
     // After each login: the lock countdown starts when automatic locking is on,
     // and the stock-warning pop-up comes 1.5 s later when warningPopup is set.

@@ -105,11 +105,52 @@ bool Database::isUniqueViolation(const DbError &error) const
     return m_driver->isUniqueViolation(error.sqlError());
 }
 
+namespace {
+
+// The backends hand numeric columns back as "-123.45" (PostgreSQL) or as a
+// whole number (SQLite): read those directly, since a list reads thousands.
+std::optional<Money> plainDecimal(const QString &text)
+{
+    const qsizetype size = text.size();
+    qsizetype i = size > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
+    const bool negative = i == 1;
+    qint64 units = 0;
+    int digits = 0;
+    for (; i < size && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i, ++digits)
+        units = units * 10 + (text.at(i).unicode() - u'0');
+    if (digits == 0 || digits > 15)
+        return std::nullopt;
+    qint64 fen = units * 100;
+    if (i < size) {
+        if (text.at(i) != QLatin1Char('.') || size - i - 1 > 2)
+            return std::nullopt;
+        int scale = 10;
+        for (++i; i < size; ++i, scale /= 10) {
+            if (!text.at(i).isDigit() || text.at(i).unicode() >= 128)
+                return std::nullopt;
+            fen += (text.at(i).unicode() - u'0') * scale;
+        }
+    }
+    return Money::fromFen(negative ? -fen : fen);
+}
+
+}
+
 Money moneyFromSql(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::Double)
+    switch (value.typeId()) {
+    case QMetaType::Double:
         return Money::fromFen(std::llround(value.toDouble() * 100.0));
-    return Money::fromStoredText(value.toString()).value_or(Money());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return Money::fromYuan(value.toLongLong());
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (const std::optional<Money> plain = plainDecimal(text))
+        return *plain;
+    return Money::fromStoredText(text).value_or(Money());
 }
 
 Transaction::Transaction(Database &db)

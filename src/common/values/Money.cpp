@@ -59,24 +59,40 @@ std::optional<Money> Money::fromStoredText(const QString &text)
     return Money(negative ? -*fen : *fen);
 }
 
+// Lists and prints format every amount of a table, so the text is built in
+// one buffer rather than through intermediate strings.
 QString Money::toPlainText() const
 {
-    const quint64 magnitude = m_fen < 0 ? quint64(-(m_fen + 1)) + 1 : quint64(m_fen);
-    QString text = QString::number(magnitude / 100) + QLatin1Char('.')
-                   + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-    return m_fen < 0 ? QLatin1Char('-') + text : text;
+    return formatted(false);
 }
 
 QString Money::toCurrencyText() const
 {
-    const QString plain = toPlainText();
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString unsignedText = negative ? plain.mid(1) : plain;
-    QString whole = unsignedText.left(unsignedText.indexOf(QLatin1Char('.')));
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    const QString body = kFullwidthYuan + whole + unsignedText.mid(unsignedText.indexOf(QLatin1Char('.')));
-    return negative ? QLatin1Char('-') + body : body;
+    return formatted(true);
+}
+
+QString Money::formatted(bool currency) const
+{
+    const quint64 magnitude = m_fen < 0 ? quint64(-(m_fen + 1)) + 1 : quint64(m_fen);
+    char16_t digits[24];
+    int count = 0;
+    for (quint64 rest = magnitude / 100; count == 0 || rest > 0; rest /= 10)
+        digits[count++] = char16_t(u'0' + rest % 10);
+    QString text;
+    text.reserve(count + count / 3 + 6);
+    if (m_fen < 0)
+        text += QLatin1Char('-');
+    if (currency)
+        text += kFullwidthYuan;
+    for (int i = count - 1; i >= 0; --i) {
+        text += QChar(digits[i]);
+        if (currency && i > 0 && i % 3 == 0)
+            text += QLatin1Char(',');
+    }
+    text += QLatin1Char('.');
+    text += QChar(char16_t(u'0' + magnitude % 100 / 10));
+    text += QChar(char16_t(u'0' + magnitude % 10));
+    return text;
 }
 
 QString keepDigitsAndPoints(const QString &text)

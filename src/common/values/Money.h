@@ -44,6 +44,7 @@ public:
 
 private:
     constexpr explicit Money(qint64 fen) : m_fen(fen) {}
+    QString formatted(bool currency) const;
     qint64 m_fen = 0;
 };
 

@@ -1,0 +1,70 @@
+#include "stock/PriceAdjustmentService.h"
+
+#include "UserError.h"
+#include "db/Database.h"
+#include "masterdata/TextSearch.h"
+#include "values/AsciiForms.h"
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+
+const char *const kSearchColumns[] = {"SP_BH", "SP_TM", "SP_NM", "SP_JM", "SP_DL"};
+
+QString priceColumn(PriceKind kind)
+{
+    return kind == PriceKind::Cost ? QStringLiteral("SP_GJDJ") : QStringLiteral("SP_LSJ");
+}
+
+}
+
+QList<PricedGoods> PriceAdjustmentService::catalogue()
+{
+    return select(QStringLiteral("SP_JCXXB"), QString(), {});
+}
+
+QList<PricedGoods> PriceAdjustmentService::searchCatalogue(PriceSearchColumn column, const QString &keyword)
+{
+    const TextCondition condition = TextSearch::contains(QLatin1String(kSearchColumns[int(column)]), keyword);
+    return select(QStringLiteral("SP_JCXXB"), condition.sql, condition.params);
+}
+
+QList<PricedGoods> PriceAdjustmentService::inStock()
+{
+    return select(QStringLiteral("SP_XXB"), QString(), {});
+}
+
+void PriceAdjustmentService::adjust(const QString &code, PriceKind kind, const QString &typedPrice)
+{
+    if (code.isEmpty())
+        throw UserError(QStringLiteral("请先双击选择要调价的商品"), kHint);
+    const std::optional<Money> price = Money::parse(toAsciiForms(typedPrice).trimmed());
+    if (!price || price->isNegative())
+        throw UserError(QStringLiteral("调整单价格式不正确，请输入不小于0且最多两位小数的金额"), kHint);
+
+    const QString column = priceColumn(kind);
+    const SqlParams params{{QStringLiteral(":p"), price->toPlainText()}, {QStringLiteral(":a"), code}};
+    Transaction transaction(m_db);
+    const int changed =
+        m_db.execAffected(QStringLiteral("UPDATE SP_JCXXB SET %1 = :p WHERE SP_BH = :a").arg(column), params)
+        + m_db.execAffected(QStringLiteral("UPDATE SP_XXB SET %1 = :p WHERE SP_BH = :a").arg(column), params);
+    if (changed == 0)
+        throw UserError(QStringLiteral("商品 %1 已不存在，价格未调整").arg(code), kHint);
+    transaction.commit();
+}
+
+QList<PricedGoods> PriceAdjustmentService::select(const QString &table, const QString &condition,
+                                                  const QVariantMap &params)
+{
+    QString sql = QStringLiteral("SELECT SP_BH, SP_TM, SP_NM, SP_JM, SP_DL, SP_GJDJ, SP_LSJ FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY SP_BH");
+    QSqlQuery query = m_db.exec(sql, params);
+    QList<PricedGoods> rows;
+    while (query.next()) {
+        rows << PricedGoods{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+                            query.value(4).toString(), moneyFromSql(query.value(5)), moneyFromSql(query.value(6))};
+    }
+    return rows;
+}

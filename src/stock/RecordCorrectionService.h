@@ -1,0 +1,71 @@
+#pragma once
+
+#include "values/Money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// The tables a correction changes, named by the caption of its group box.
+enum class CorrectionTable { Purchases, Sales, PurchaseReturns, SalesReturns, Stock };
+
+// Which row a correction changes: a register line by its row key, a stock
+// row by its barcode (unique in the stock table).
+struct CorrectionKey
+{
+    CorrectionTable table = CorrectionTable::Purchases;
+    qint64 lineId = 0;
+    QString barcode;
+
+    static CorrectionKey line(CorrectionTable table, qint64 id) { return {table, id, {}}; }
+    static CorrectionKey stock(const QString &barcode) { return {CorrectionTable::Stock, 0, barcode}; }
+};
+
+// The fields of the correction window, by meaning. A register line has no
+// retail price to change; a stock row has no entry date.
+struct CorrectionRecord
+{
+    QString key;          // shown in 条码: the line's document number, or the stock row's barcode
+    QString name;
+    QString shortCode;
+    QString category;
+    QString size;
+    QString unit;
+    Money price;          // the row's unit price: not changed by a correction
+    QString quantity;     // as typed
+    QString handler;
+    QString entryDate;    // RDRQ of a register line
+    Money retail;         // SP_LSJ of a stock row
+    QString partner;
+    QString remark;
+};
+
+// Changes one recorded line in place: never adds or removes a row and never
+// moves stock between tables.
+class RecordCorrectionService
+{
+public:
+    explicit RecordCorrectionService(Database &db) : m_db(db) {}
+
+    // The caption of the window's group box for the table.
+    static QString caption(CorrectionTable table);
+
+    // The row as it is stored; nullopt when it is gone.
+    std::optional<CorrectionRecord> load(const CorrectionKey &key);
+
+    // Writes the fields into exactly the row of the key. A register line keeps
+    // its document date and entry date; a stock row gets today as its date.
+    // Throws UserError for a quantity that is no whole number, a retail price
+    // that is no amount, a line of a closed month, or a row that is gone.
+    void save(const CorrectionKey &key, const CorrectionRecord &record, const QDate &today);
+
+    // A line of a month that month-end closing has sealed (ZT = "1") may not
+    // change. Stock rows belong to no month.
+    static bool isMonthClosed(Database &db, CorrectionTable table, qint64 lineId);
+
+private:
+    Database &m_db;
+};

@@ -1,0 +1,326 @@
+#include "support/TestBackend.h"
+#include "stock/StockRows.h"
+
+#include "UserError.h"
+#include "stock/PriceAdjustmentService.h"
+#include "stock/RecordCorrectionService.h"
+#include "stock/StockService.h"
+
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+const QDate kToday(2024, 3, 5);
+
+QStringList barcodes(const QList<StockRow> &rows)
+{
+    QStringList list;
+    for (const StockRow &row : rows)
+        list << row.barcode;
+    return list;
+}
+
+template<typename Work>
+QString refusal(Work &&work)
+{
+    try {
+        work();
+    } catch (const UserError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+}
+
+class TestStockServices : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchAccountSet> m_set;
+    Database &db() { return m_set->db(); }
+
+    QVariant stored(const QString &sql, const SqlParams &params = {}) { return db().scalar(sql, params); }
+
+private slots:
+    void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
+    void init() { m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("stock")); }
+    void cleanup() { m_set.reset(); }
+
+    // Values keep their sign: stock sold beyond what came in lowers the totals.
+    void figuresOfTheStock_data()
+    {
+        QTest::addColumn<QList<qint64>>("quantities");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("retail");
+        QTest::addColumn<QString>("profit");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("two goods") << QList<qint64>{2, 3} << "￥9.00" << "￥13.00" << "￥4.00" << qint64(5);
+        QTest::newRow("one negative") << QList<qint64>{2, -3} << "-￥3.00" << "-￥5.00" << "-￥2.00" << qint64(-1);
+        QTest::newRow("empty") << QList<qint64>{} << "￥0.00" << "￥0.00" << "￥0.00" << qint64(0);
+    }
+    void figuresOfTheStock()
+    {
+        QFETCH(QList<qint64>, quantities);
+        QFETCH(QString, cost);
+        QFETCH(QString, retail);
+        QFETCH(QString, profit);
+        QFETCH(qint64, total);
+        const std::pair<const char *, const char *> prices[] = {{"1.50", "2.00"}, {"2.00", "3.00"}};
+        for (int i = 0; i < quantities.size(); ++i) {
+            insertStock(db(), {QStringLiteral("TM%1").arg(i), QStringLiteral("SP%1").arg(i), QStringLiteral("纸"),
+                               QStringLiteral("纸品"), quantities.at(i), QLatin1String(prices[i].first),
+                               QLatin1String(prices[i].second)});
+        }
+        const QList<StockRow> rows = StockService(db()).all();
+        const StockFigures figures = StockFigures::of(rows);
+        QCOMPARE(figures.kinds, quantities.size());
+        QCOMPARE(figures.quantity, total);
+        QCOMPARE(figures.cost.toCurrencyText(), cost);
+        QCOMPARE(figures.retailValue.toCurrencyText(), retail);
+        QCOMPARE(figures.profit().toCurrencyText(), profit);
+    }
+
+    void categoriesListEachRowOnce()
+    {
+        for (int i = 0; i < 3; ++i)
+            insertStock(db(), {QStringLiteral("A%1").arg(i), QStringLiteral("SP1"), QStringLiteral("笔"),
+                               QStringLiteral("文具"), 1, QStringLiteral("1"), QStringLiteral("2")});
+        insertStock(db(), {QStringLiteral("B"), QStringLiteral("SP2"), QStringLiteral("纸"), QStringLiteral("纸品"), 1,
+                           QStringLiteral("1"), QStringLiteral("2")});
+        insertStock(db(), {QStringLiteral("C"), QStringLiteral("SP3"), QStringLiteral("杂"), QString(), 1,
+                           QStringLiteral("1"), QStringLiteral("2")});
+        StockService service(db());
+        QStringList categories = service.categories();
+        categories.sort();
+        QCOMPARE(categories, (QStringList{"文具", "纸品"}));
+        QCOMPARE(barcodes(service.inCategory(QStringLiteral("文具"))), (QStringList{"A0", "A1", "A2"}));
+        QVERIFY(service.inCategory(QStringLiteral("无此类")).isEmpty());
+    }
+
+    void searchFindsByColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fuzzy");
+        QTest::addColumn<bool>("period");
+        QTest::addColumn<QStringList>("found");
+        const int name = int(StockSearchColumn::Name);
+        QTest::newRow("name exact") << name << "复印纸" << false << false << QStringList{"T1"};
+        QTest::newRow("name part") << name << "印" << true << false << QStringList{"T1", "T3"};
+        QTest::newRow("quote is text") << name << "O'Neil" << true << false << QStringList{"T3"};
+        QTest::newRow("percent is text") << name << "%" << true << false << QStringList{};
+        QTest::newRow("name in period") << name << "印" << true << true << QStringList{"T1"};
+        QTest::newRow("quantity") << int(StockSearchColumn::Quantity) << "-2" << false << false << QStringList{"T2"};
+        QTest::newRow("quantity not a number") << int(StockSearchColumn::Quantity) << "abc" << false << false
+                                               << QStringList{};
+        QTest::newRow("quantity part") << int(StockSearchColumn::Quantity) << "2" << true << false
+                                       << QStringList{"T2", "T3"};
+        QTest::newRow("cost price") << int(StockSearchColumn::CostPrice) << "1.5" << false << false
+                                    << QStringList{"T1"};
+        QTest::newRow("category") << int(StockSearchColumn::Category) << "文具" << false << false
+                                  << QStringList{"T2", "T3"};
+        QTest::newRow("date") << int(StockSearchColumn::Date) << "2024-03-20" << false << false
+                              << QStringList{"T3"};
+    }
+    void searchFindsByColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, fuzzy);
+        QFETCH(bool, period);
+        QFETCH(QStringList, found);
+        insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           7, QStringLiteral("1.50"), QStringLiteral("2"), QStringLiteral("2024-03-01")});
+        insertStock(db(), {QStringLiteral("T2"), QStringLiteral("SP2"), QStringLiteral("钢笔"), QStringLiteral("文具"),
+                           -2, QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2024-03-10")});
+        insertStock(db(), {QStringLiteral("T3"), QStringLiteral("SP3"), QStringLiteral("O'Neil 印台"),
+                           QStringLiteral("文具"), 12, QStringLiteral("5"), QStringLiteral("6"),
+                           QStringLiteral("2024-03-20")});
+        StockSearch search{StockSearchColumn(column), text, fuzzy, period, QStringLiteral("2024-03-01"),
+                           QStringLiteral("2024-03-15")};
+        QCOMPARE(barcodes(StockService(db()).search(search)), found);
+    }
+
+    // With threshold 5 a goods item with exactly 5 is short; 6 is not.
+    void shortGoodsAtOrBelowTheThreshold()
+    {
+        const std::pair<const char *, qint64> rows[] = {{"F5", 5}, {"S6", 6}, {"M1", -1}};
+        for (const auto &[barcode, quantity] : rows)
+            insertStock(db(), {QLatin1String(barcode), QLatin1String(barcode), QStringLiteral("纸"),
+                               QStringLiteral("纸品"), quantity, QStringLiteral("1"), QStringLiteral("2")});
+        StockService service(db());
+        QCOMPARE(barcodes(service.shortGoods(5)), (QStringList{"F5", "M1"}));
+        QCOMPARE(barcodes(service.shortGoods(0)), (QStringList{"M1"}));
+        QCOMPARE(barcodes(service.shortGoods(StockService::warningThreshold(QStringLiteral("99999999999999999999")))),
+                 (QStringList{"F5", "M1", "S6"}));
+    }
+
+    void thresholdText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("threshold");
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("number") << "12" << qint64(12);
+        QTest::newRow("beyond a quantity") << "99999999999" << qint64(std::numeric_limits<int>::max());
+        QTest::newRow("no number") << "abc" << qint64(0);
+    }
+    void thresholdText()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, threshold);
+        QCOMPARE(StockService::warningThreshold(text), threshold);
+    }
+
+    // A goods item in stock changes in both tables, one only in the catalogue
+    // there alone; the other price and the stock amount stay.
+    void adjustmentChangesCatalogueAndStock()
+    {
+        insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
+        insertCatalogue(db(), QStringLiteral("SP2"), QStringLiteral("20"), QStringLiteral("22"));
+        insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           4, QStringLiteral("10"), QStringLiteral("12")});
+        PriceAdjustmentService service(db());
+        service.adjust(QStringLiteral("SP1"), PriceKind::Retail, QStringLiteral("13.5"));
+        service.adjust(QStringLiteral("SP2"), PriceKind::Cost, QStringLiteral("１９.９"));
+        const auto price = [this](const char *sql) { return moneyFromSql(stored(QLatin1String(sql))).toPlainText(); };
+        QCOMPARE(price("SELECT SP_LSJ FROM SP_JCXXB WHERE SP_BH = 'SP1'"), QStringLiteral("13.50"));
+        QCOMPARE(price("SELECT SP_LSJ FROM SP_XXB WHERE SP_BH = 'SP1'"), QStringLiteral("13.50"));
+        QCOMPARE(price("SELECT SP_GJDJ FROM SP_XXB WHERE SP_BH = 'SP1'"), QStringLiteral("10.00"));
+        QCOMPARE(price("SELECT SP_CGJE FROM SP_XXB WHERE SP_BH = 'SP1'"), QStringLiteral("0.00"));
+        QCOMPARE(price("SELECT SP_GJDJ FROM SP_JCXXB WHERE SP_BH = 'SP2'"), QStringLiteral("19.90"));
+        QCOMPARE(price("SELECT SP_LSJ FROM SP_JCXXB WHERE SP_BH = 'SP2'"), QStringLiteral("22.00"));
+    }
+
+    void adjustmentRefusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        const QString badPrice = QStringLiteral("调整单价格式不正确，请输入不小于0且最多两位小数的金额");
+        QTest::newRow("no goods chosen") << "" << "5" << "请先双击选择要调价的商品";
+        QTest::newRow("empty price") << "SP1" << "" << badPrice;
+        QTest::newRow("negative") << "SP1" << "-1" << badPrice;
+        QTest::newRow("three decimals") << "SP1" << "1.005" << badPrice;
+        QTest::newRow("two points") << "SP1" << "1.2.3" << badPrice;
+        QTest::newRow("goods gone") << "SP9" << "5" << "商品 SP9 已不存在，价格未调整";
+    }
+    void adjustmentRefusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
+        PriceAdjustmentService service(db());
+        QCOMPARE(refusal([&] { service.adjust(code, PriceKind::Cost, price); }), message);
+        QCOMPARE(moneyFromSql(stored(QStringLiteral("SELECT SP_GJDJ FROM SP_JCXXB"))).toPlainText(),
+                 QStringLiteral("10.00"));
+    }
+
+    void catalogueSearchIsBound()
+    {
+        insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
+        insertCatalogue(db(), QStringLiteral("SP2"), QStringLiteral("20"), QStringLiteral("22"));
+        PriceAdjustmentService service(db());
+        QCOMPARE(service.searchCatalogue(PriceSearchColumn::Code, QStringLiteral("p2")).size(), 1);
+        QCOMPARE(service.searchCatalogue(PriceSearchColumn::Name, QStringLiteral("' OR '1'='1")).size(), 0);
+        QCOMPARE(service.catalogue().size(), 2);
+    }
+
+    // Both lines carry the document's number; correcting line 2 changes line 2 only.
+    void correctionChangesOnlyTheOpenedLine()
+    {
+        const qint64 first = insertPurchaseLine(db(), QStringLiteral("RK202402100001"), QStringLiteral("T1"), 4,
+                                                QStringLiteral("2.50"));
+        const qint64 second = insertPurchaseLine(db(), QStringLiteral("RK202402100001"), QStringLiteral("T2"), 6,
+                                                 QStringLiteral("2.50"));
+        RecordCorrectionService service(db());
+        const CorrectionKey key = CorrectionKey::line(CorrectionTable::Purchases, second);
+        CorrectionRecord record = *service.load(key);
+        QCOMPARE(record.key, QStringLiteral("RK202402100001"));
+        QCOMPARE(record.quantity, QStringLiteral("6"));
+        QCOMPARE(record.entryDate, QStringLiteral("2024-02-11"));
+        record.quantity = QStringLiteral("3");
+        record.partner = QStringLiteral("新供应商");
+        service.save(key, record, kToday);
+
+        QSqlQuery lines = db().exec(QStringLiteral("SELECT ID, SP_GJSL, SP_CGJE, SP_GYS, RQ, RDRQ FROM SP_CGB ORDER BY ID"));
+        QVERIFY(lines.next());
+        QCOMPARE(lines.value(0).toLongLong(), first);
+        QCOMPARE(lines.value(1).toLongLong(), 4);
+        QCOMPARE(lines.value(3).toString(), QStringLiteral("华东纸业"));
+        QVERIFY(lines.next());
+        QCOMPARE(lines.value(1).toLongLong(), 3);
+        QCOMPARE(moneyFromSql(lines.value(2)).toCurrencyText(), QStringLiteral("￥7.50"));
+        QCOMPARE(lines.value(3).toString(), QStringLiteral("新供应商"));
+        QCOMPARE(lines.value(4).toString(), QStringLiteral("2024-02-10"));   // the document's date stays
+        QCOMPARE(lines.value(5).toString(), QStringLiteral("2024-02-11"));
+        QVERIFY(!lines.next());
+    }
+
+    void correctionRefusals_data()
+    {
+        QTest::addColumn<QString>("monthMark");
+        QTest::addColumn<bool>("lineGone");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closed month") << "1" << false << "3" << "该记录所在月份已结账，不能修改";
+        QTest::newRow("line gone") << "" << true << "3" << "要修改的记录已不存在，数据未修改";
+        QTest::newRow("letter in quantity") << "" << false << "3a" << "输入错误，请重新输入";
+    }
+    void correctionRefusals()
+    {
+        QFETCH(QString, monthMark);
+        QFETCH(bool, lineGone);
+        QFETCH(QString, quantity);
+        QFETCH(QString, message);
+        const qint64 id = insertPurchaseLine(db(), QStringLiteral("RK1"), QStringLiteral("T1"), 4,
+                                             QStringLiteral("2.50"), monthMark);
+        RecordCorrectionService service(db());
+        const CorrectionKey key = CorrectionKey::line(CorrectionTable::Purchases, id);
+        CorrectionRecord record = *service.load(key);
+        record.quantity = quantity;
+        if (lineGone)
+            db().exec(QStringLiteral("DELETE FROM SP_CGB"));
+        QCOMPARE(refusal([&] { service.save(key, record, kToday); }), message);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM SP_CGB")).toInt(), lineGone ? 0 : 1);
+        if (!lineGone)
+            QCOMPARE(stored(QStringLiteral("SELECT SP_GJSL FROM SP_CGB")).toLongLong(), 4);
+        QCOMPARE(RecordCorrectionService::isMonthClosed(db(), CorrectionTable::Purchases, id), monthMark == "1");
+    }
+
+    // A stock row is found by its barcode, never by the goods code it shares.
+    void stockCorrectionByBarcode()
+    {
+        insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           4, QStringLiteral("2.50"), QStringLiteral("3")});
+        insertStock(db(), {QStringLiteral("T2"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           8, QStringLiteral("2.50"), QStringLiteral("3")});
+        RecordCorrectionService service(db());
+        const CorrectionKey key = CorrectionKey::stock(QStringLiteral("T2"));
+        CorrectionRecord record = *service.load(key);
+        QCOMPARE(record.retail, Money::fromFen(300));
+        QCOMPARE(record.handler, QStringLiteral("李四"));
+        record.retail = Money::fromFen(450);
+        record.quantity = QStringLiteral("3");
+        service.save(key, record, kToday);
+        QSqlQuery rows = db().exec(QStringLiteral("SELECT SP_TM, SP_GJSL, SP_LSJ, SP_CGJE, RQ FROM SP_XXB ORDER BY SP_TM"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(1).toLongLong(), 4);
+        QCOMPARE(rows.value(4).toString(), QStringLiteral("2024-03-01"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(1).toLongLong(), 3);
+        QCOMPARE(moneyFromSql(rows.value(2)).toPlainText(), QStringLiteral("4.50"));
+        QCOMPARE(moneyFromSql(rows.value(3)).toPlainText(), QStringLiteral("7.50"));
+        QCOMPARE(rows.value(4).toString(), QStringLiteral("2024-03-05"));
+        QVERIFY(!rows.next());
+        QVERIFY(!RecordCorrectionService::isMonthClosed(db(), CorrectionTable::Stock, 0));
+        QVERIFY(!service.load(CorrectionKey::stock(QStringLiteral("T9"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockServices)
+#include "test_stock_services.moc"
