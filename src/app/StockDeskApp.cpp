@@ -16,6 +16,7 @@
 #include "documents/windows/DocumentCommands.h"
 #include "db/Database.h"
 #include "feedback/windows/FeedbackWindow.h"
+#include "finance/windows/FinanceCommands.h"
 #include "masterdata/DefinitionListService.h"
 #include "masterdata/windows/DefinitionsWindow.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
@@ -162,6 +163,7 @@ void StockDeskApp::wireMainWindow()
                               listPartners(PartnerKind::Customer, PartnerListWindow::Opening::Empty));
 
     wireDocumentCommands(*this);
+    wireFinanceCommands(*this);
 }
 
 PrintDatabase &StockDeskApp::printDatabase()

@@ -67,6 +67,16 @@ QString Money::toPlainText() const
     return m_fen < 0 ? QLatin1Char('-') + text : text;
 }
 
+QString Money::toShortText() const
+{
+    QString text = toPlainText();
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 QString Money::toCurrencyText() const
 {
     const QString plain = toPlainText();
