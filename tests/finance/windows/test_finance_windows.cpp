@@ -1,6 +1,8 @@
 #include "support/MessageRecorder.h"
+#include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
+#include "support/WorkbookReader.h"
 
 #include "ProgramFolder.h"
 #include "finance/windows/CostAccountingWindow.h"
@@ -14,6 +16,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -168,6 +172,19 @@ private slots:
         QCOMPARE(edit("bh")->text(), QStringLiteral("SR202402290001"));
     }
 
+    void withoutANumberingRuleNothingIsSaved()
+    {
+        db().exec("DELETE FROM BH_ZDY WHERE 编码类型 = '其他收入编号'");
+        openEntry(FinanceKind::OtherIncome);
+        QCOMPARE(m_messages->texts(), QStringList{"您还没有进行编码初始化，请先进行设置"});
+        QVERIFY(edit("bh")->text().isEmpty());
+        typeEntry("利息", "3", "银行", "李四");
+        click(window(), "BitBtn1");
+        QCOMPARE(m_messages->last().text, QStringLiteral("编号不能为空,请初始化编号"));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("提交失败"));
+        QCOMPARE(count("SELECT count(*) FROM CZ_SZB"), 0);
+    }
+
     void summaryShowsTheFiguresOfTheMonth()
     {
         addFinanceRow("销售收款", "SR202402010001", "100", "2024-02-01");
@@ -230,6 +247,23 @@ private slots:
         QCOMPARE(panel(2), QStringLiteral("核算商品为: 【纸品】"));
         QCOMPARE(panel(3), QStringLiteral("核算时间段为: 【2024-02-01】～～【2024-02-29】"));
         QCOMPARE(panel(4), QStringLiteral("核算金额为: ￥7.50"));
+
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+        click(window(), "BitBtn2");
+        QCOMPARE(opened.urls.size(), 1);
+        const QJsonObject book = readBack(opened.urls.first().toLocalFile());
+        QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("销售成本核算"));
+        const QJsonArray rows = book["rows"].toArray();
+        QCOMPARE(rows.size(), 18);
+        QCOMPARE(texts(rows[0].toArray()).at(10), QStringLiteral("成本总额"));
+        QCOMPARE(texts(rows[1].toArray()).at(10), QStringLiteral("7.5"));   // amounts are stored as numbers
+        // The figures start six rows below the grid's last row (grid rows: titles and one line).
+        QCOMPARE(texts(rows[7].toArray()).first(), QStringLiteral("共查询到 1 条记录"));
+        QCOMPARE(texts(rows[13].toArray()).first(), QStringLiteral("核算金额为: ￥7.50"));
+        QCOMPARE(texts(rows[15].toArray()).first(), QStringLiteral("表格导出日期为：2024-02-29"));
+        QCOMPARE(texts(rows[17].toArray()).first(), QStringLiteral("操作员：YH0001"));
 
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [] {
