@@ -91,8 +91,11 @@ void MonthEndClosing::ensureOpen(const QString &table, qint64 id)
 {
     if (!isClosableTable(table))
         throw std::invalid_argument("ensureOpen: not a table that month-end closing marks");
-    const QVariant mark = m_db.scalar(QStringLiteral("SELECT ZT FROM %1 WHERE ID = :id").arg(table),
-                                      {{QStringLiteral(":id"), id}});
-    if (mark.toString() == QLatin1String("1"))
+    // An update that changes nothing locks the row until the caller's
+    // transaction ends, so a closing cannot slip in between this check and
+    // the caller's change; one that is running is waited for and its mark read.
+    QSqlQuery mark = m_db.exec(QStringLiteral("UPDATE %1 SET ZT = ZT WHERE ID = :id RETURNING ZT").arg(table),
+                               {{QStringLiteral(":id"), id}});
+    if (mark.next() && mark.value(0).toString() == QLatin1String("1"))
         throw ClosedRecordError(QStringLiteral("该记录已月末结账，只能查询，不能修改或删除"), QStringLiteral("提示"));
 }

@@ -47,8 +47,9 @@ public:
     // Every table whose rows a closing marks; the correction window and the
     // registers name one of these when they ask ensureOpen.
     static bool isClosableTable(const QString &table);
-    // Throws ClosedRecordError when the row with this ID is closed. Call it in
-    // the transaction that changes or deletes the row.
+    // Throws ClosedRecordError when the row with this ID is closed. Call it
+    // inside the transaction that changes or deletes the row: it holds the row
+    // until that transaction ends.
     void ensureOpen(const QString &table, qint64 id);
 
 private:

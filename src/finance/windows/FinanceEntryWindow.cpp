@@ -42,7 +42,6 @@ QLabel *requiredCaption(const QString &caption)
 FinanceEntryWindow::FinanceEntryWindow(Database &db, PrintDatabase &printDb, const Session &session,
                                        FinanceKind kind, QWidget *parent)
     : QDialog(parent)
-    , m_db(db)
     , m_printDb(printDb)
     , m_kind(kind)
     , m_service(db)

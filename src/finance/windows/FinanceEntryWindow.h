@@ -36,7 +36,6 @@ private:
     void exportList();
     void print();
 
-    Database &m_db;
     PrintDatabase &m_printDb;
     FinanceKind m_kind;
     FinanceEntryService m_service;
