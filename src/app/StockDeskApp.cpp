@@ -17,6 +17,7 @@
 #include "stock/windows/StockCommands.h"
 #include "db/Database.h"
 #include "feedback/windows/FeedbackWindow.h"
+#include "finance/windows/FinanceCommands.h"
 #include "masterdata/DefinitionListService.h"
 #include "masterdata/windows/DefinitionsWindow.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
@@ -164,6 +165,7 @@ void StockDeskApp::wireMainWindow()
 
     wireDocumentCommands(*this);
     wireStockCommands(*this);
+    wireFinanceCommands(*this);
 }
 
 PrintDatabase &StockDeskApp::printDatabase()

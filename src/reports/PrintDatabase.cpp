@@ -36,6 +36,7 @@ const QList<PrintDatabase::Table> &PrintDatabase::tables()
             {"GYS", partners},
             {"KH", partners},
             {"TJXX", {"ID", "TM", "NM", "JM", "FL", "GG", "DW", "DJ", "SL", "JBR", "RQ"}},
+            {"CBHS", {"BH", "SPBH", "NM", "DL", "GG", "DW", "SL", "DJ", "JE", "CBJ", "CBJE"}},
         };
     }();
     return all;

@@ -73,23 +73,27 @@ private slots:
         QTest::addColumn<qint64>("fen");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("thousands") << qint64(123450) << "￥1,234.50" << "1234.50";
-        QTest::newRow("small") << qint64(5) << "￥0.05" << "0.05";
-        QTest::newRow("zero") << qint64(0) << "￥0.00" << "0.00";
-        QTest::newRow("exactly a thousand") << qint64(100000) << "￥1,000.00" << "1000.00";
-        QTest::newRow("hundreds") << qint64(99999) << "￥999.99" << "999.99";
-        QTest::newRow("negative") << qint64(-123450) << "-￥1,234.50" << "-1234.50";
-        QTest::newRow("negative cents") << qint64(-7) << "-￥0.07" << "-0.07";
-        QTest::newRow("millions") << qint64(123456789012) << "￥1,234,567,890.12" << "1234567890.12";
+        QTest::addColumn<QString>("shortest");
+        QTest::newRow("thousands") << qint64(123450) << "￥1,234.50" << "1234.50" << "1234.5";
+        QTest::newRow("small") << qint64(5) << "￥0.05" << "0.05" << "0.05";
+        QTest::newRow("zero") << qint64(0) << "￥0.00" << "0.00" << "0";
+        QTest::newRow("exactly a thousand") << qint64(100000) << "￥1,000.00" << "1000.00" << "1000";
+        QTest::newRow("hundreds") << qint64(99999) << "￥999.99" << "999.99" << "999.99";
+        QTest::newRow("negative") << qint64(-123450) << "-￥1,234.50" << "-1234.50" << "-1234.5";
+        QTest::newRow("negative cents") << qint64(-7) << "-￥0.07" << "-0.07" << "-0.07";
+        QTest::newRow("millions") << qint64(123456789012) << "￥1,234,567,890.12" << "1234567890.12"
+                                  << "1234567890.12";
     }
     void formatMoney()
     {
         QFETCH(qint64, fen);
         QFETCH(QString, currency);
         QFETCH(QString, plain);
+        QFETCH(QString, shortest);
         const Money money = Money::fromFen(fen);
         QCOMPARE(money.toCurrencyText(), currency);
         QCOMPARE(money.toPlainText(), plain);
+        QCOMPARE(money.toShortText(), shortest);
         // Both forms read back to the same amount, the sign included.
         QCOMPARE(Money::parse(currency), money);
         QCOMPARE(Money::parse(plain), money);

@@ -53,7 +53,7 @@ private slots:
                  {"kcxxb", "KC"}, {"jcxxb", "JCXXB"}, {"CWB", "CWB"}, {"cwhzb2", "CWB"},
                  {"SPPSB", "SPPSB"}, {"CGDD1", "CGDD"}, {"cgrk", "CGDD"}, {"cgb", "CGXXB"},
                  {"xsb", "XSXXB"}, {"cgth", "CGTHB"}, {"xsthb", "XSTHB"}, {"gysxxb", "GYS"},
-                 {"khxxb", "KH"}, {"TJXX", "TJXX"}})
+                 {"khxxb", "KH"}, {"TJXX", "TJXX"}, {"cbhs", "CBHS"}})
             QTest::newRow(stem) << stem << table;
     }
     void shippedReportsLoad()

@@ -66,6 +66,16 @@ QString Money::toPlainText() const
     return formatted(false);
 }
 
+QString Money::toShortText() const
+{
+    QString text = toPlainText();
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 QString Money::toCurrencyText() const
 {
     return formatted(true);

@@ -33,6 +33,7 @@ public:
 
     QString toCurrencyText() const;   // "￥1,234.50", "-￥1,234.50"
     QString toPlainText() const;      // "1234.50", "-1234.50": for numeric columns
+    QString toShortText() const;      // "1234.5", "100", "-0.05": no trailing zeros, for figures in texts
 
     constexpr Money operator+(Money o) const { return Money(m_fen + o.m_fen); }
     constexpr Money operator-(Money o) const { return Money(m_fen - o.m_fen); }

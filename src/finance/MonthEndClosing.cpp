@@ -1,0 +1,101 @@
+#include "finance/MonthEndClosing.h"
+
+#include "db/Database.h"
+#include "finance/FinanceEntryService.h"
+#include "values/DateText.h"
+
+namespace {
+
+struct ClosedRegister
+{
+    const char *table;
+    const char *amount;
+};
+
+const ClosedRegister &closedRegister(ClosingKind kind)
+{
+    static const ClosedRegister registers[] = {
+        {"SP_CGB", "SP_CGJE"},
+        {"SP_XSB", "SP_XSJE"},
+        {"CG_THB", "SP_THJE"},
+        {"XS_THB", "SP_XSJE"},
+    };
+    return registers[int(kind)];
+}
+
+const QString kFinanceTable = QStringLiteral("CZ_SZB");
+
+}
+
+MonthEndClosing::MonthEndClosing(Database &db)
+    : m_db(db)
+{
+}
+
+bool MonthEndClosing::isLastDayOfMonth(const QDate &day)
+{
+    return day.isValid() && day.day() == day.daysInMonth();
+}
+
+Money MonthEndClosing::closeRegister(ClosingKind kind, const QDate &today)
+{
+    const ClosedRegister &r = closedRegister(kind);
+    Transaction transaction(m_db);
+    const Money total = markAndSum(QLatin1String(r.table), QLatin1String(r.amount), QStringLiteral("RDRQ"), today);
+    transaction.commit();
+    return total;
+}
+
+FinanceClosing MonthEndClosing::closeFinance(const QDate &today)
+{
+    FinanceClosing closing;
+    Transaction transaction(m_db);
+    for (FinanceKind kind : financeKinds()) {
+        const Money sum = markAndSum(kFinanceTable, QStringLiteral("金额"), QStringLiteral("录单日期"), today,
+                                     QStringLiteral(" AND 类型 = :k"), financeKind(kind).name);
+        (financeKind(kind).income ? closing.receipts : closing.payments) += sum;
+    }
+    transaction.commit();
+    return closing;
+}
+
+Money MonthEndClosing::markAndSum(const QString &table, const QString &amountColumn, const QString &dateColumn,
+                                  const QDate &today, const QString &kindCondition, const QString &kind)
+{
+    const QDate first(today.year(), today.month(), 1);
+    SqlParams params{{QStringLiteral(":a"), DateText::day(first)},
+                     {QStringLiteral(":b"), DateText::day(first.addMonths(1).addDays(-1))}};
+    if (!kindCondition.isEmpty())
+        params.insert(QStringLiteral(":k"), kind);
+    // Marking and reading in one statement: a row another workstation adds
+    // meanwhile is either marked and counted or neither.
+    QSqlQuery marked = m_db.exec(QStringLiteral("UPDATE %1 SET ZT = '1' WHERE %2 >= :a AND %2 <= :b%3 RETURNING %4")
+                                     .arg(table, dateColumn, kindCondition, amountColumn),
+                                 params);
+    Money total;
+    while (marked.next())
+        total += moneyFromSql(marked.value(0));
+    return total;
+}
+
+bool MonthEndClosing::isClosableTable(const QString &table)
+{
+    for (ClosingKind kind : {ClosingKind::Purchases, ClosingKind::Sales, ClosingKind::PurchaseReturns,
+                             ClosingKind::SalesReturns})
+        if (table == QLatin1String(closedRegister(kind).table))
+            return true;
+    return table == kFinanceTable;
+}
+
+void MonthEndClosing::ensureOpen(const QString &table, qint64 id)
+{
+    if (!isClosableTable(table))
+        throw std::invalid_argument("ensureOpen: not a table that month-end closing marks");
+    // An update that changes nothing locks the row until the caller's
+    // transaction ends, so a closing cannot slip in between this check and
+    // the caller's change; one that is running is waited for and its mark read.
+    QSqlQuery mark = m_db.exec(QStringLiteral("UPDATE %1 SET ZT = ZT WHERE ID = :id RETURNING ZT").arg(table),
+                               {{QStringLiteral(":id"), id}});
+    if (mark.next() && mark.value(0).toString() == QLatin1String("1"))
+        throw ClosedRecordError(QStringLiteral("该记录已月末结账，只能查询，不能修改或删除"), QStringLiteral("提示"));
+}
