@@ -7,13 +7,13 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs] [sqlite|postgresql]
 
+#include "admin/AccountSetService.h"
 #include "common/session/Session.h"
 #include "common/windows/Messages.h"
 #include "db/Database.h"
 #include "masterdata/DemoGoods.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
-#include "schema/AccountSetTemplate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,11 +93,10 @@ int main(int argc, char *argv[])
     else
         settings.address = folder.path();
     const QString code = QStringLiteral("bench_goods_%1").arg(QCoreApplication::applicationPid());
-    SqlDriver::create(settings)->createStorage(code);
+    AccountSetService::build(settings, code, false, QStringLiteral("1"));
     auto dropStorage = qScopeGuard([&] { SqlDriver::create(settings)->dropStorage(code); });
     auto database = std::make_unique<Database>(settings, code);
     Database &db = *database;
-    AccountSetTemplate::apply(db, false, QStringLiteral("1"));
     db.exec(QStringLiteral("INSERT INTO DY_SPFL (商品分类定义) VALUES ('纸品')"));
     db.exec(QStringLiteral("INSERT INTO DY_SPGG (商品规格定义) VALUES ('A4')"));
     PrintDatabase printDb(folder.filePath(QStringLiteral("pttmp.db")));

@@ -1,6 +1,7 @@
 #include "reports/LookupService.h"
 
 #include "db/Database.h"
+#include "masterdata/TextSearch.h"
 
 #include <QSqlRecord>
 
@@ -59,23 +60,17 @@ QList<LookupKind> allLookupKinds()
     return modes().keys();
 }
 
-QString LookupService::likePattern(const QString &keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 QList<QStringList> LookupService::list(const LookupMode &mode, const QString &keyword)
 {
     const QString columns = mode.columns.join(QStringLiteral(", "));
     QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(columns, mode.table);
     SqlParams params;
     if (!keyword.isEmpty()) {
-        sql += QStringLiteral(" WHERE %1 LIKE :kw ESCAPE '\\'").arg(mode.searchColumn);
-        params.insert(QStringLiteral(":kw"), likePattern(keyword));
+        // The same match as the master-data lists, so "apple" finds "Apple"
+        // on every backend.
+        const TextCondition condition = TextSearch::contains(mode.searchColumn, keyword);
+        sql += QStringLiteral(" WHERE ") + condition.sql;
+        params = condition.params;
     }
     sql += QStringLiteral(" ORDER BY ") + columns;
     QSqlQuery query = m_db.exec(sql, params);

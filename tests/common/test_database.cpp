@@ -150,8 +150,8 @@ private slots:
     {
         ScratchAccountSet set;
         Database &db = set.db();
-        // What an older release left behind: no version, a table and a column missing.
-        db.exec(QStringLiteral("DROP TABLE XT_BB"));
+        // What an older release left behind: an older version, a table and a column missing.
+        db.exec(QStringLiteral("UPDATE XT_BB SET BBH = 0"));
         db.exec(QStringLiteral("DROP TABLE zdyps"));
         db.exec(QStringLiteral("DROP TABLE XS_THB"));
         db.exec(QStringLiteral("CREATE TABLE XS_THB (TH_BH TEXT, XS_BH TEXT)"));
@@ -166,6 +166,23 @@ private slots:
                  QStringLiteral("XS1"));
         db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH) VALUES ('XT2')"));
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH) VALUES ('XT2')")));
+    }
+
+    // Tables without the completion mark are a creation cut short, not an
+    // older release: upgrading would make it look finished with nobody in it.
+    void unfinishedDatabaseIsNotUpgraded()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        db.exec(QStringLiteral("DELETE FROM XT_BB"));
+        QVERIFY(!Schema::isFinished(db));
+        try {
+            Schema::upgrade(db);
+            QFAIL("an unfinished account set was upgraded");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("没有建成")), qPrintable(e.message()));
+        }
+        QVERIFY(!Schema::isFinished(db));
     }
 
     void serverTimeIsNow()

@@ -77,7 +77,7 @@ LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPass
 
     connect(m_accountSet, &QComboBox::activated, this, &LoginWindow::accountSetChosen);
     connect(login, &QPushButton::clicked, this, &LoginWindow::logIn);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(quit, &QPushButton::clicked, this, [this] { done(Rejected); });
     connect(m_clearBox, &QCheckBox::toggled, this, &LoginWindow::clearBoxToggled);
     connect(m_clearButton, &QPushButton::clicked, this, &LoginWindow::clearStuckLogin);
 }
@@ -192,6 +192,12 @@ void LoginWindow::setClearingPathVisible(bool visible)
     m_clearBox->setChecked(false);
     m_clearBox->setVisible(visible);
     m_clearButton->setVisible(visible);
+}
+
+// Escape and the window system's close request both arrive here: only
+// "退出" leaves the login, as in the lock window.
+void LoginWindow::reject()
+{
 }
 
 void LoginWindow::keyPressEvent(QKeyEvent *event)

@@ -27,6 +27,8 @@ public:
     // Valid once the window has been accepted.
     const LoginService::Result &loginResult() const { return m_result; }
 
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
