@@ -209,6 +209,22 @@ private slots:
         }
     }
 
+    // Two first starts on an empty data folder (or server) at once: both
+    // find one whole system account set.
+    void simultaneousInitsShareOneSystemAccountSet()
+    {
+        for (int round = 0; round < 4; ++round) {
+            dropQuietly(DataConfig::SystemAccountSet);
+            QObject owner;
+            QList<QProcess *> runs{startCtl({QStringLiteral("init")}, &owner), startCtl({QStringLiteral("init")}, &owner)};
+            for (QProcess *run : runs) {
+                QVERIFY(run->waitForFinished(60000));
+                QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+            }
+            verifyWhole(DataConfig::SystemAccountSet);
+        }
+    }
+
     // A creation killed at any moment leaves nothing that a later start takes
     // for a finished account set: the next init makes it whole.
     void killedInitIsFinishedByTheNext_data()
