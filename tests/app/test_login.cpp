@@ -9,12 +9,15 @@
 #include "schema/Schema.h"
 #include "security/PasswordHash.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QThread>
 
 #include <cstdio>
@@ -160,7 +163,10 @@ private slots:
         QVERIFY(w.loadAccountSets());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(!w.close());
+        QCloseEvent request;
+        QSpontaneKeyEvent::setSpontaneous(&request);   // as the window system sends it
+        qApp->notify(&w, &request);
+        QVERIFY(!request.isAccepted());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isVisible());
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);

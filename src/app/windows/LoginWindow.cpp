@@ -7,6 +7,7 @@
 #include "session/Session.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -77,7 +78,7 @@ LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPass
 
     connect(m_accountSet, &QComboBox::activated, this, &LoginWindow::accountSetChosen);
     connect(login, &QPushButton::clicked, this, &LoginWindow::logIn);
-    connect(quit, &QPushButton::clicked, this, [this] { done(Rejected); });
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_clearBox, &QCheckBox::toggled, this, &LoginWindow::clearBoxToggled);
     connect(m_clearButton, &QPushButton::clicked, this, &LoginWindow::clearStuckLogin);
 }
@@ -194,10 +195,15 @@ void LoginWindow::setClearingPathVisible(bool visible)
     m_clearButton->setVisible(visible);
 }
 
-// Escape and the window system's close request both arrive here: only
-// "退出" leaves the login, as in the lock window.
-void LoginWindow::reject()
+// Only "退出" leaves the login, as in the lock window: the window system's
+// close request (Alt+F4, the title bar) is refused. Closes that the program makes
+// itself (leaving, logging in) are not spontaneous and go through.
+void LoginWindow::closeEvent(QCloseEvent *event)
 {
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 void LoginWindow::keyPressEvent(QKeyEvent *event)

@@ -27,9 +27,8 @@ public:
     // Valid once the window has been accepted.
     const LoginService::Result &loginResult() const { return m_result; }
 
-    void reject() override;
-
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
