@@ -6,7 +6,7 @@
 
 #include "BenchOptions.h"
 #include "db/Database.h"
-#include "schema/AccountSetTemplate.h"
+#include "admin/AccountSetService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,9 +36,8 @@ public:
     {
         m_settings = BenchOptions{0, 0, postgres}.settings(m_folder.path());
         m_code = QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
-        SqlDriver::create(m_settings)->createStorage(m_code);
+        AccountSetService::build(m_settings, m_code, false, QStringLiteral("1"));
         m_db = std::make_unique<Database>(m_settings, m_code);
-        AccountSetTemplate::apply(*m_db, false, QStringLiteral("1"));
     }
     ~BenchAccountSet()
     {

@@ -10,7 +10,7 @@
 #include "db/Database.h"
 #include "db/SqliteDriver.h"
 #include "documents/DocumentAuditService.h"
-#include "schema/AccountSetTemplate.h"
+#include "admin/AccountSetService.h"
 #include "values/DateText.h"
 
 #include <QCoreApplication>
@@ -268,11 +268,10 @@ int main(int argc, char *argv[])
     else
         settings.address = folder.path();
     const QString code = QStringLiteral("bench_audit_%1").arg(QCoreApplication::applicationPid());
-    SqlDriver::create(settings)->createStorage(code);
+    AccountSetService::build(settings, code, false, QStringLiteral("1"));
     auto dropStorage = qScopeGuard([&] { SqlDriver::create(settings)->dropStorage(code); });
     auto database = std::make_unique<Database>(settings, code);
     Database &db = *database;
-    AccountSetTemplate::apply(db, false, QStringLiteral("1"));
     // Receipts 0 .. runs-1 for the service, runs .. 2*runs-1 for the raw client.
     seed(db, 2 * runs);
 

@@ -15,7 +15,7 @@
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/MasterDataImport.h"
 #include "reports/SpreadsheetExport.h"
-#include "schema/AccountSetTemplate.h"
+#include "admin/AccountSetService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
     const QString source = QStringLiteral("bench_import_src_%1").arg(QCoreApplication::applicationPid());
     const QString target = QStringLiteral("bench_import_dst_%1").arg(QCoreApplication::applicationPid());
     for (const QString &code : {source, target})
-        SqlDriver::create(settings)->createStorage(code);
+        AccountSetService::build(settings, code, false, QStringLiteral("1"));
     auto dropStorage = qScopeGuard([&] {
         for (const QString &code : {source, target})
             SqlDriver::create(settings)->dropStorage(code);
@@ -151,7 +151,6 @@ int main(int argc, char *argv[])
     QList<QStringList> gridRows;
     {
         Database db(settings, source);
-        AccountSetTemplate::apply(db, false, QStringLiteral("1"));
         DemoGoods::add(db, goods);
         gridRows = GoodsCatalogService(db).gridRows();
         StringGridModel grid(GoodsCatalogService::gridTitles());
@@ -167,7 +166,6 @@ int main(int argc, char *argv[])
 
     auto database = std::make_unique<Database>(settings, target);
     Database &db = *database;
-    AccountSetTemplate::apply(db, false, QStringLiteral("1"));
     const auto empty = [&db] { db.exec(QStringLiteral("DELETE FROM SP_JCXXB")); };
 
     double readMs = 0, checkMs = 0, writeMs = 0;

@@ -9,26 +9,58 @@ namespace {
 
 const QString kAlreadyExists = QStringLiteral("创建失败！您所创建的帐套信息已经存在");
 
-// Creates the storage, fills it from the template, and removes it again when
-// anything after the creation fails.
-void createFromTemplate(const ConnectionSettings &settings, const QString &code, bool system,
-                        const QString &adminPassword)
+// Applies the template in one transaction. False when another program
+// finished the same account set first (on PostgreSQL the database is visible
+// while it is being filled): its transaction is what made ours fail.
+bool fill(Database &db, bool system, const QString &adminPassword)
+{
+    try {
+        AccountSetTemplate::apply(db, system, adminPassword);
+    } catch (const DbError &) {
+        if (Schema::isFinished(db))
+            return false;
+        throw;
+    }
+    return true;
+}
+
+// An existing account set whose creation was cut short is filled now. Never
+// dropped on failure: another program may be finishing it right now.
+bool finishInterrupted(const ConnectionSettings &settings, const QString &code, bool system,
+                       const QString &adminPassword)
+{
+    Database db(settings, code);
+    if (Schema::isFinished(db))
+        return false;
+    if (!db.connection().tables().isEmpty())
+        throw DbError(QStringLiteral("帐套“%1”没有建成，其中却已经有数据表：请检查后删除它，再重新创建").arg(code));
+    return fill(db, system, adminPassword);
+}
+
+}
+
+bool AccountSetService::build(const ConnectionSettings &settings, const QString &code, bool system,
+                              const QString &adminPassword)
 {
     const auto driver = SqlDriver::create(settings);
-    driver->createStorage(code);
+    if (driver->accountSetExists(code))
+        return finishInterrupted(settings, code, system, adminPassword);
+    const std::optional<ConnectionSettings> built = driver->createStorage(code);
+    if (!built)
+        return finishInterrupted(settings, code, system, adminPassword);
     try {
-        Database db(settings, code);
-        AccountSetTemplate::apply(db, system, adminPassword);
+        Database db(*built, code);
+        if (!fill(db, system, adminPassword))
+            return false;
     } catch (...) {
         try {
-            driver->dropStorage(code);
+            driver->discardStorage(code, *built);
         } catch (const DbError &) {
             // The original failure is the one worth reporting.
         }
         throw;
     }
-}
-
+    return driver->publishStorage(code, *built);
 }
 
 AccountSetService::AccountSetService(ConnectionSettings settings)
@@ -45,19 +77,17 @@ QString AccountSetService::checkCode(const QString &code)
 
 bool AccountSetService::ensureSystemAccountSet(const QString &adminPassword)
 {
-    const auto driver = SqlDriver::create(m_settings);
-    if (driver->accountSetExists(DataConfig::SystemAccountSet)) {
-        Database db(m_settings, DataConfig::SystemAccountSet);
-        Schema::upgrade(db);
-        return false;
-    }
-    createSystemAccountSet(adminPassword);
-    return true;
+    if (build(m_settings, DataConfig::SystemAccountSet, true, adminPassword))
+        return true;
+    Database db(m_settings, DataConfig::SystemAccountSet);
+    Schema::upgrade(db);
+    return false;
 }
 
 void AccountSetService::createSystemAccountSet(const QString &adminPassword)
 {
-    createFromTemplate(m_settings, DataConfig::SystemAccountSet, true, adminPassword);
+    if (!build(m_settings, DataConfig::SystemAccountSet, true, adminPassword))
+        throw DbError(QStringLiteral("系统帐套 %1 已经存在").arg(DataConfig::SystemAccountSet));
 }
 
 void AccountSetService::create(const QString &code, const QString &name, const QString &adminPassword)
@@ -71,9 +101,8 @@ void AccountSetService::create(const QString &code, const QString &name, const Q
         Database main(m_settings, DataConfig::SystemAccountSet);
         const QVariant taken = main.scalar(QStringLiteral("SELECT count(*) FROM ZTXXB WHERE ZTNM = :a OR ZTBH = :b"),
                                            {{QStringLiteral(":a"), trimmedName}, {QStringLiteral(":b"), code}});
-        if (taken.toInt() > 0 || SqlDriver::create(m_settings)->accountSetExists(code))
+        if (taken.toInt() > 0 || !build(m_settings, code, false, adminPassword))
             throw AccountSetError(kAlreadyExists);
-        createFromTemplate(m_settings, code, false, adminPassword);
         try {
             main.exec(QStringLiteral("INSERT INTO ZTXXB (ZTBH, ZTNM) VALUES (:code, :name)"),
                       {{QStringLiteral(":code"), code}, {QStringLiteral(":name"), trimmedName}});

@@ -30,7 +30,8 @@ public:
     explicit AccountSetService(ConnectionSettings settings);
 
     // Creates maindata from the template when it does not exist yet (the
-    // first start of a fresh installation). True when it was created.
+    // first start of a fresh installation), or finishes an interrupted
+    // creation; otherwise brings its tables up to date. True when it was made.
     bool ensureSystemAccountSet(const QString &adminPassword);
 
     // Creates maindata from the template; throws DbError when it exists
@@ -46,6 +47,17 @@ public:
 
     // Checked before a code becomes a database or file name; empty when valid.
     static QString checkCode(const QString &code);
+
+    // Makes account set `code` from the template so that it appears whole or
+    // not at all: SQLite fills a hidden file and moves it into place; on
+    // PostgreSQL the row of XT_BB that the template's transaction writes
+    // marks a finished database (Schema::isFinished). An existing account set
+    // without that row was interrupted: it is filled now when it holds no table, and reported
+    // (DbError) otherwise. False when the account set exists whole (another
+    // program may just have made it); then nothing was changed. Not recorded
+    // in ZTXXB.
+    static bool build(const ConnectionSettings &settings, const QString &code, bool system,
+                      const QString &adminPassword);
 
 private:
     ConnectionSettings m_settings;

@@ -12,6 +12,7 @@
 #include "app/windows/SplashWindow.h"
 #include "app/windows/UserManagementWindow.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "config/DataConfig.h"
 #include "documents/windows/DocumentCommands.h"
 #include "stock/windows/StockCommands.h"
@@ -30,7 +31,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QProcess>
-#include <QScreen>
 
 StockDeskApp::StockDeskApp(int splashMilliseconds)
     : m_splashMilliseconds(splashMilliseconds)
@@ -63,10 +63,8 @@ bool StockDeskApp::start()
     splash.showAndWait();
     if (!logIn(nullptr))
         return false;
-    // Without a window manager (a bare X server) "maximised" means nothing;
-    // the screen's size does the same.
-    m_main->setGeometry(m_main->screen()->availableGeometry());
-    m_main->showMaximized();
+    openMaximised(m_main.get());
+    m_main->show();
     return true;
 }
 
@@ -115,7 +113,7 @@ void StockDeskApp::wireMainWindow()
     connect(m_main.get(), &MainWindow::lockRequested, this, &StockDeskApp::lock);
 
     // 用户管理 and 系统设置.
-    m_main->setCommandHandler(QStringLiteral("M1"), [this] { UserManagementWindow(*m_db, m_main.get()).exec(); });
+    m_main->setCommandHandler(QStringLiteral("M1"), [this] { UserManagementWindow(*m_db, m_main->session(), m_main.get()).exec(); });
     m_main->setCommandHandler(QStringLiteral("M2"),
                               [this] { PasswordWindow(*m_db, m_main->session(), m_main.get()).exec(); });
     m_main->setCommandHandler(QStringLiteral("M3"),

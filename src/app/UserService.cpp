@@ -125,10 +125,21 @@ void UserService::update(const UserRecord &user)
         throw UserError(QStringLiteral("信息保存失败,\n系统找不到该用户"));
 }
 
-void UserService::remove(const QString &userId)
+void UserService::remove(const QString &operatorId, const QString &userId)
 {
+    if (userId == operatorId)
+        throw UserError(QStringLiteral("不能删除当前登录的用户"), QStringLiteral("提示"));
     const SqlParams params{{QStringLiteral(":A"), userId}};
+    const SqlParams admins{{QStringLiteral(":admin"), Session::AdminRole}};
     Transaction transaction(m_db);
+    // Locks every administrator row first, so two workstations deleting the
+    // last two administrators at once cannot both pass the count below.
+    m_db.exec(QStringLiteral("UPDATE USER_XX SET USER_QS = USER_QS WHERE USER_QS = :admin"), admins);
+    const bool isAdmin = m_db.scalar(QStringLiteral("SELECT count(*) FROM USER_XX WHERE USER_ID = :A AND USER_QS = :admin"),
+                                     {{QStringLiteral(":A"), userId}, {QStringLiteral(":admin"), Session::AdminRole}})
+                             .toInt() > 0;
+    if (isAdmin && m_db.scalar(QStringLiteral("SELECT count(*) FROM USER_XX WHERE USER_QS = :admin"), admins).toInt() <= 1)
+        throw UserError(QStringLiteral("不能删除最后一个管理员，否则将无人能管理用户"), QStringLiteral("提示"));
     m_db.exec(QStringLiteral("DELETE FROM USER_XX WHERE USER_ID = :A"), params);
     m_db.exec(QStringLiteral("DELETE FROM QSLB WHERE USER_ID = :A"), params);
     transaction.commit();

@@ -53,8 +53,10 @@ public:
     // nor the permission row. Throws when the user no longer exists.
     void update(const UserRecord &user);
 
-    // The user and the user's permission row, together.
-    void remove(const QString &userId);
+    // The user and the user's permission row, together. Refused for the
+    // operator's own account and for the last administrator, so the account
+    // set always keeps someone who can manage its users.
+    void remove(const QString &operatorId, const QString &userId);
 
     // The old password must match the stored one and the new one its
     // confirmation; an empty new password is taken.

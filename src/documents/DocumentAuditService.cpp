@@ -1,6 +1,7 @@
 #include "documents/DocumentAuditService.h"
 
 #include "db/Database.h"
+#include "masterdata/TextSearch.h"
 #include "reports/LookupService.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
@@ -254,7 +255,7 @@ QList<QStringList> DocumentAuditService::documents(ManagedKind kind, const Docum
         if (!filter.keyword.isEmpty()) {
             conditions << column.column + QStringLiteral(" LIKE :p ESCAPE '\\'");
             params.insert(QStringLiteral(":p"),
-                          LookupService::likePattern(column.code ? toAsciiForms(filter.keyword) : filter.keyword));
+                          TextSearch::likePattern(column.code ? toAsciiForms(filter.keyword) : filter.keyword));
         }
         break;
     }

@@ -1,12 +1,19 @@
 #include "masterdata/TextSearch.h"
 
-#include "reports/LookupService.h"
+QString TextSearch::likePattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
 
 TextCondition TextSearch::contains(const QString &column, const QString &text)
 {
     // "%%" would match an empty text too, which is no value.
     return {QStringLiteral("upper(%1) LIKE upper(:p) ESCAPE '\\' AND %1 <> ''").arg(column),
-            {{QStringLiteral(":p"), LookupService::likePattern(text)}}};
+            {{QStringLiteral(":p"), likePattern(text)}}};
 }
 
 TextCondition TextSearch::equals(const QString &column, const QString &text)

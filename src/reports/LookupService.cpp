@@ -1,6 +1,7 @@
 #include "reports/LookupService.h"
 
 #include "db/Database.h"
+#include "masterdata/TextSearch.h"
 
 #include <QSqlRecord>
 
@@ -62,15 +63,6 @@ QList<LookupKind> allLookupKinds()
     return modes().keys();
 }
 
-QString LookupService::likePattern(const QString &keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 QList<QStringList> LookupService::list(const LookupMode &mode, const QString &keyword)
 {
     const QString columns = mode.columns.join(QStringLiteral(", "));
@@ -79,8 +71,11 @@ QList<QStringList> LookupService::list(const LookupMode &mode, const QString &ke
         conditions << mode.filter;
     SqlParams params;
     if (!keyword.isEmpty()) {
-        conditions << QStringLiteral("%1 LIKE :kw ESCAPE '\\'").arg(mode.searchColumn);
-        params.insert(QStringLiteral(":kw"), likePattern(keyword));
+        // The same match as the master-data lists, so "apple" finds "Apple"
+        // on every backend.
+        const TextCondition condition = TextSearch::contains(mode.searchColumn, keyword);
+        conditions << condition.sql;
+        params = condition.params;
     }
     QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(columns, mode.table);
     if (!conditions.isEmpty())

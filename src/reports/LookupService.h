@@ -56,8 +56,6 @@ public:
     // The whole row behind a picked list row; empty when it no longer exists.
     QVariantMap record(const LookupMode &mode, const QStringList &picked);
 
-    static QString likePattern(const QString &keyword);
-
 private:
     Database &m_db;
 };

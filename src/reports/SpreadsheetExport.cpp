@@ -16,6 +16,9 @@
 namespace {
 // Longer digit runs lose digits as a spreadsheet number (double precision).
 constexpr int MaxNumberDigits = 15;
+// What one cell of the format holds; a longer text is cut and marked.
+constexpr qsizetype MaxCellCharacters = 32767;
+const QChar CutMark(0x2026);   // …
 
 bool failWith(QString *error, const QString &message)
 {
@@ -29,6 +32,24 @@ QString sheetNameFor(const QString &name)
     // Sheet names are at most 31 characters and never hold []:*?/\ .
     static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
     return QString(name).replace(forbidden, QStringLiteral("_")).left(31);
+}
+
+// The sheet that continues a grid too long for one: "商品资料(2)".
+QString continuedSheetName(const QString &name, int number)
+{
+    const QString suffix = QStringLiteral("(%1)").arg(number);
+    return sheetNameFor(name).left(31 - suffix.size()) + suffix;
+}
+
+// Cut to what a cell holds, never inside a character, with a mark showing it was cut.
+QString fittedToCell(const QString &text)
+{
+    if (text.size() <= MaxCellCharacters)
+        return text;
+    qsizetype keep = MaxCellCharacters - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + CutMark;
 }
 
 // Resolves the layout into the texts of one sheet row at a time.
@@ -148,44 +169,66 @@ bool SpreadsheetExport::writeTo(const QString &path, const QAbstractItemModel &g
     properties.title = const_cast<char *>(title.constData());
     workbook_set_properties(workbook, &properties);
 
-    const QByteArray sheetName = sheetNameFor(layout.sheetName).toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, layout.sheetName.isEmpty() ? nullptr
-                                                                                       : sheetName.constData());
     lxw_format *amountFormat = workbook_add_format(workbook);
     format_set_num_format(amountFormat, "\xef\xbf\xa5#,##0.00;-\xef\xbf\xa5#,##0.00");
     // Long whole numbers (barcodes) would otherwise show as 6.90123E+12.
     lxw_format *wholeFormat = workbook_add_format(workbook);
     format_set_num_format(wholeFormat, "0");
 
-    if (layout.columnWidths.isEmpty())
-        worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, layout.columnWidth, nullptr);
-    for (int c = 0; c < layout.columnWidths.size(); ++c)
-        worksheet_set_column(sheet, c, c, layout.columnWidths[c], nullptr);
-
     const SheetRows rows(grid, layout);
+    lxw_worksheet *sheet = nullptr;
+    lxw_error failure = LXW_NO_ERROR;
     auto put = [&](lxw_row_t row, lxw_col_t column, const QString &text) {
         const Cell cell = classify(text);
+        lxw_error written = LXW_NO_ERROR;
         if (cell.kind == Cell::Number)
-            worksheet_write_number(sheet, row, column, cell.value,
-                                   std::abs(cell.value) >= 1e11 ? wholeFormat : nullptr);
+            written = worksheet_write_number(sheet, row, column, cell.value,
+                                             std::abs(cell.value) >= 1e11 ? wholeFormat : nullptr);
         else if (cell.kind == Cell::Amount)
-            worksheet_write_number(sheet, row, column, cell.value, amountFormat);
+            written = worksheet_write_number(sheet, row, column, cell.value, amountFormat);
         else if (!text.isEmpty())
-            worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr);
+            written = worksheet_write_string(sheet, row, column, fittedToCell(text).toUtf8().constData(), nullptr);
+        if (failure == LXW_NO_ERROR)
+            failure = written;
     };
-    if (rows.hasTitleRow())
-        for (int c = 0; c < rows.width(); ++c)
-            put(0, c, rows.title(c));
+    // A grid longer than a sheet goes on in further sheets, each under the titles.
+    int sheets = 0;
+    auto startSheet = [&] {
+        ++sheets;
+        const QByteArray name = (sheets == 1 ? sheetNameFor(layout.sheetName)
+                                             : continuedSheetName(layout.sheetName, sheets)).toUtf8();
+        sheet = workbook_add_worksheet(workbook, layout.sheetName.isEmpty() ? nullptr : name.constData());
+        if (!sheet)
+            return false;
+        if (layout.columnWidths.isEmpty())
+            worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, layout.columnWidth, nullptr);
+        for (int c = 0; c < layout.columnWidths.size(); ++c)
+            worksheet_set_column(sheet, c, c, layout.columnWidths[c], nullptr);
+        if (rows.hasTitleRow())
+            for (int c = 0; c < rows.width(); ++c)
+                put(0, c, rows.title(c));
+        return true;
+    };
+    const lxw_row_t firstDataRow = rows.hasTitleRow() ? 1 : 0;
+    const int rowsPerSheet = int(LXW_ROW_MAX - firstDataRow);
     const int rowCount = grid.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
+    bool started = startSheet();
+    for (int r = 0; started && failure == LXW_NO_ERROR && r < rowCount; ++r) {
+        if (r > 0 && r % rowsPerSheet == 0 && !(started = startSheet()))
+            break;
+        const lxw_row_t row = firstDataRow + lxw_row_t(r % rowsPerSheet);
         for (int c = 0; c < rows.width(); ++c)
-            put(r + 1, c, rows.cell(r, c));
+            put(row, c, rows.cell(r, c));
         if (progress && r % 2000 == 1999)
             progress(r + 1, rowCount);
     }
 
     const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR)
-        return failWith(error, QStringLiteral("无法保存文件：%1\n%2").arg(path, QString::fromUtf8(lxw_strerror(result))));
-    return true;
+    if (started && failure == LXW_NO_ERROR && result == LXW_NO_ERROR)
+        return true;
+    // A workbook that lacks part of the grid is no export: nothing is left behind.
+    QFile::remove(path);
+    const QString reason = !started ? QStringLiteral("无法添加工作表")
+                                    : QString::fromUtf8(lxw_strerror(failure != LXW_NO_ERROR ? failure : result));
+    return failWith(error, QStringLiteral("无法保存文件：%1\n%2").arg(path, reason));
 }

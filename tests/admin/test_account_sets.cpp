@@ -6,9 +6,12 @@
 #include "db/SqliteDriver.h"
 #include "schema/Schema.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 
 class TestAccountSets : public QObject
 {
@@ -18,6 +21,29 @@ private:
     QTemporaryDir m_dir;
     ConnectionSettings m_settings;
     QStringList m_created;
+
+    // A program folder whose datacfg.ini points stockctl at the backend under test.
+    QTemporaryDir m_ctlFolder;
+
+    QProcess *startCtl(const QStringList &args, QObject *owner)
+    {
+        auto *ctl = new QProcess(owner);
+        ctl->start(QStringLiteral(STOCKCTL_PATH), QStringList{QStringLiteral("--folder"), m_ctlFolder.path()} + args);
+        return ctl;
+    }
+
+    // Listed, with its file or database, its administrator and its completion mark.
+    void verifyWhole(const QString &code)
+    {
+        Database db(m_settings, code);
+        QVERIFY(Schema::isFinished(db));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT USER_QS FROM USER_XX WHERE USER_ID = 'YH0001'")).toString(),
+                 QStringLiteral("管理员"));
+        bool listed = false;
+        for (const AccountSetEntry &e : AccountSetService(m_settings).list())
+            listed = listed || e.code == code;
+        QVERIFY(listed);
+    }
 
     void dropQuietly(const QString &code)
     {
@@ -32,6 +58,11 @@ private slots:
     {
         SKIP_IF_BACKEND_UNAVAILABLE();
         m_settings = TestBackend::settings(m_dir.path());
+        ProgramFolder::setPath(m_ctlFolder.path());
+        QVERIFY(DataConfig::setKind(TestBackend::isPostgres() ? DataConfig::PostgresKind : DataConfig::SqliteKind));
+        QVERIFY(DataConfig::setAddress(m_settings.address));
+        QVERIFY(DataConfig::setMainConnection(m_settings.toConnectionString(DataConfig::SystemAccountSet)));
+        ProgramFolder::setPath(QString());
         // The test cluster is shared by runs that take turns; start clean.
         dropQuietly(DataConfig::SystemAccountSet);
         QVERIFY(AccountSetService(m_settings).ensureSystemAccountSet(QStringLiteral("1")));
@@ -135,6 +166,88 @@ private slots:
         QVERIFY(bad.waitForFinished(60000));
         QCOMPARE(bad.exitCode(), 1);
         QVERIFY(QString::fromUtf8(bad.readAllStandardError()).contains(QStringLiteral("无效")));
+    }
+
+    void stockctlRefusesAnUnknownBackend()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("stockctl is checked on the embedded default");
+        QTemporaryDir folder;
+        QFile config(QDir(folder.path()).filePath(QStringLiteral("datacfg.ini")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[dataps]\r\nlx=postgres-15\r\n[uscfg]\r\nusdz=dbserver:5432\r\n");
+        config.close();
+        QProcess ctl;
+        ctl.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("--folder"), folder.path(), QStringLiteral("init")});
+        QVERIFY(ctl.waitForFinished(60000));
+        QCOMPARE(ctl.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(ctl.readAllStandardError()).contains(QStringLiteral("请先配置数据连接")));
+        QVERIFY(!QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("dbserver:5432"))));
+    }
+
+    // Two administrators create the same account set at the same moment:
+    // one gets it whole and listed, the other is told it exists.
+    void simultaneousCreationsOfOneCode()
+    {
+        for (int round = 0; round < 8; ++round) {
+            const QString code = TestBackend::uniqueCode(QStringLiteral("twice"));
+            m_created << code;
+            QObject owner;
+            const QStringList args{QStringLiteral("create-account-set"), code, QStringLiteral("并发店%1").arg(round)};
+            QList<QProcess *> runs{startCtl(args, &owner), startCtl(args, &owner)};
+            int succeeded = 0;
+            for (QProcess *run : runs) {
+                QVERIFY(run->waitForFinished(60000));
+                const QString said = QString::fromUtf8(run->readAllStandardOutput() + run->readAllStandardError());
+                if (run->exitCode() == 0)
+                    ++succeeded;
+                else
+                    QVERIFY2(said.contains(QStringLiteral("已经存在")), qPrintable(said));
+            }
+            QCOMPARE(succeeded, 1);
+            verifyWhole(code);
+        }
+    }
+
+    // Two first starts on an empty data folder (or server) at once: both
+    // find one whole system account set.
+    void simultaneousInitsShareOneSystemAccountSet()
+    {
+        for (int round = 0; round < 4; ++round) {
+            dropQuietly(DataConfig::SystemAccountSet);
+            QObject owner;
+            QList<QProcess *> runs{startCtl({QStringLiteral("init")}, &owner), startCtl({QStringLiteral("init")}, &owner)};
+            for (QProcess *run : runs) {
+                QVERIFY(run->waitForFinished(60000));
+                QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+            }
+            verifyWhole(DataConfig::SystemAccountSet);
+        }
+    }
+
+    // A creation killed at any moment leaves nothing that a later start takes
+    // for a finished account set: the next init makes it whole.
+    void killedInitIsFinishedByTheNext_data()
+    {
+        QTest::addColumn<int>("killAfterMs");
+        for (int ms : {0, 20, 50, 100, 200, 400, 800})
+            QTest::addRow("%d ms", ms) << ms;
+    }
+    void killedInitIsFinishedByTheNext()
+    {
+        QFETCH(int, killAfterMs);
+        dropQuietly(DataConfig::SystemAccountSet);
+        QObject owner;
+        QProcess *killed = startCtl({QStringLiteral("init")}, &owner);
+        QVERIFY(killed->waitForStarted(60000));
+        QThread::msleep(killAfterMs);
+        killed->kill();
+        QVERIFY(killed->waitForFinished(60000));
+
+        QProcess *next = startCtl({QStringLiteral("init")}, &owner);
+        QVERIFY(next->waitForFinished(60000));
+        QVERIFY2(next->exitCode() == 0, next->readAllStandardError().constData());
+        verifyWhole(DataConfig::SystemAccountSet);
     }
 };
 

@@ -9,12 +9,15 @@
 #include "schema/Schema.h"
 #include "security/PasswordHash.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QThread>
 
 #include <cstdio>
@@ -151,6 +154,26 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{kWrong});
     }
 
+    // A close request of the window system (Alt+F4, the title bar's ×) and
+    // Escape leave the login open; only "退出" ends it.
+    void onlyQuitLeavesTheLogin()
+    {
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QVERIFY(w.loadAccountSets());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCloseEvent request;
+        QSpontaneKeyEvent::setSpontaneous(&request);   // as the window system sends it
+        qApp->notify(&w, &request);
+        QVERIFY(!request.isAccepted());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+
     void unreachableMaindataEndsTheProgram()
     {
         dropMaindata();
@@ -212,7 +235,8 @@ private slots:
 
     void loginUpgradesAnOlderAccountSet()
     {
-        m_main->exec(QStringLiteral("DROP TABLE XT_BB"));
+        // As a release before the version was counted left it.
+        m_main->exec(QStringLiteral("UPDATE XT_BB SET BBH = 0"));
         m_main->exec(QStringLiteral("DROP TABLE zdyps"));
         const LoginService::Result r = LoginService(m_settings).logIn(
             AccountSetEntry{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}}, QStringLiteral("YH0001"),

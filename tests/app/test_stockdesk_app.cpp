@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +133,18 @@ private slots:
         StockDeskApp app(0);
         QVERIFY(!startAs(app, Credentials{}));
         QVERIFY(!app.mainWindow().isVisible());
+    }
+
+    // A typo in the backend's name must not turn the server address into a
+    // private data folder: the program asks for the connection instead.
+    void unknownBackendAsksForTheConnection()
+    {
+        QVERIFY(DataConfig::setKind(QStringLiteral("postgres-15")));
+        QVERIFY(DataConfig::setAddress(QStringLiteral("dbserver:5432")));
+        StockDeskApp app(0);
+        QVERIFY(!app.start());
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("请先配置数据连接")});
+        QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("dbserver:5432"))));
     }
 
     void exitAnsweredNoChangesNothing()

@@ -142,7 +142,7 @@ private slots:
     void numberOfADeletedUserIsNotReused()
     {
         const QString deleted = m_accounts.add(kOrdinary);
-        m_users->remove(deleted);
+        m_users->remove(QStringLiteral("YH0001"), deleted);
         QCOMPARE(m_users->proposeUserId(), deleted);
         const QString next = m_users->create(newUser(deleted, kOrdinary)).userId;
         QCOMPARE(next, QStringLiteral("YH0003"));
@@ -178,10 +178,33 @@ private slots:
     {
         const QString id = m_accounts.add(kAdmin);
         const QString other = m_accounts.add(kOrdinary);
-        m_users->remove(id);
+        m_users->remove(QStringLiteral("YH0001"), id);
         QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), id), 0);
         QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), 0);
         QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), other), 1);
+    }
+
+    // The account set always keeps someone who can manage its users.
+    void removeKeepsAnAdministrator()
+    {
+        const QString ordinary = m_accounts.add(kOrdinary);
+        const auto refused = [this](const QString &operatorId, const QString &userId, const QString &message) {
+            try {
+                m_users->remove(operatorId, userId);
+                QFAIL("the user was deleted");
+            } catch (const UserError &e) {
+                QCOMPARE(e.message(), message);
+            }
+            QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), userId), 1);
+        };
+        refused(QStringLiteral("YH0001"), QStringLiteral("YH0001"), QStringLiteral("不能删除当前登录的用户"));
+        // An ordinary user's session cannot reach the window, but the rule holds anyway.
+        refused(ordinary, QStringLiteral("YH0001"), QStringLiteral("不能删除最后一个管理员，否则将无人能管理用户"));
+        const QString second = m_accounts.add(kAdmin);
+        m_users->remove(second, QStringLiteral("YH0001"));
+        refused(ordinary, second, QStringLiteral("不能删除最后一个管理员，否则将无人能管理用户"));
+        m_users->remove(second, ordinary);
+        QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), ordinary), 0);
     }
 
     void passwordChange_data()

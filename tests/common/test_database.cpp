@@ -153,8 +153,8 @@ private slots:
     {
         ScratchAccountSet set;
         Database &db = set.db();
-        // What an older release left behind: no version, a table and a column missing.
-        db.exec(QStringLiteral("DROP TABLE XT_BB"));
+        // What an older release left behind: an older version, a table and a column missing.
+        db.exec(QStringLiteral("UPDATE XT_BB SET BBH = 0"));
         db.exec(QStringLiteral("DROP TABLE zdyps"));
         db.exec(QStringLiteral("DROP TABLE XS_THB"));
         db.exec(QStringLiteral("CREATE TABLE XS_THB (TH_BH TEXT, XS_BH TEXT)"));
@@ -200,6 +200,23 @@ private slots:
         QVERIFY(db.scalar(QStringLiteral("SELECT ID FROM SP_DDB WHERE PS_DDH = 'CD2'")).toLongLong()
                 > *std::max_element(keys.begin(), keys.end()));
         QVERIFY(db.record(QStringLiteral("SP_DDB")).indexOf(QStringLiteral("LX")) >= 0);
+    }
+
+    // Tables without the completion mark are a creation cut short, not an
+    // older release: upgrading would make it look finished with nobody in it.
+    void unfinishedDatabaseIsNotUpgraded()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        db.exec(QStringLiteral("DELETE FROM XT_BB"));
+        QVERIFY(!Schema::isFinished(db));
+        try {
+            Schema::upgrade(db);
+            QFAIL("an unfinished account set was upgraded");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("没有建成")), qPrintable(e.message()));
+        }
+        QVERIFY(!Schema::isFinished(db));
     }
 
     void serverTimeIsNow()

@@ -135,20 +135,34 @@ private slots:
         QCOMPARE(numbering.next(users(), kMarch5), QStringLiteral("YH0002"));   // YH0001 comes with the template
         saveUser(db, QStringLiteral("YH0999"));
         saveUser(db, QStringLiteral("YH1000"));
-        saveUser(db, QStringLiteral("ADMIN"));   // another prefix does not count
+        saveUser(db, QStringLiteral("ADMIN"));        // another prefix does not count,
+        saveUser(db, QStringLiteral("YH-BOSS-01"));   // nor the prefix followed by more than digits
         QCOMPARE(numbering.next(users(), kMarch5), QStringLiteral("YH1001"));
         QCOMPARE(numbering.next(suppliers(), kMarch5), QStringLiteral("GYS0001"));
     }
 
-    void handTypedNumberGivesAMessage()
+    // A prefix shortened to the start of the old one leaves the old numbers aside.
+    void shorterPrefixStartsItsOwnSequence()
     {
         ScratchAccountSet set;
-        saveUser(set.db(), QStringLiteral("YH-BOSS-01"));
+        Database &db = set.db();
+        for (const char *id : {"GYS0001", "GYS0002"})
+            db.exec(QStringLiteral("INSERT INTO GYS_XXB (GYS_ID) VALUES (:id)"), {{QStringLiteral(":id"), QString::fromLatin1(id)}});
+        db.exec(QStringLiteral("UPDATE BH_ZDY SET 编码名称 = 'GY' WHERE 编码类型 = '供应商编号'"));
+        QCOMPARE(Numbering(db).next(suppliers(), kMarch5), QStringLiteral("GY0001"));
+        db.exec(QStringLiteral("INSERT INTO GYS_XXB (GYS_ID) VALUES ('GY0001')"));
+        QCOMPARE(Numbering(db).next(suppliers(), kMarch5), QStringLiteral("GY0002"));
+    }
+
+    void tooShortNumberGivesAMessage()
+    {
+        ScratchAccountSet set;
+        set.db().exec(QStringLiteral("INSERT INTO GYS_XXB (GYS_ID) VALUES ('GYS12')"));
         try {
-            Numbering(set.db()).next(users(), kMarch5);
+            Numbering(set.db()).next(suppliers(), kMarch5);
             QFAIL("a number was produced");
         } catch (const NumberingError &e) {
-            QVERIFY(e.message().contains(QStringLiteral("YH-BOSS-01")));
+            QVERIFY(e.message().contains(QStringLiteral("GYS12")));
         }
     }
 

@@ -2,6 +2,8 @@
 #include "config/AppConfig.h"
 #include "config/DataConfig.h"
 #include "config/IniFile.h"
+#include "db/DbError.h"
+#include "db/SqlDriver.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,12 +180,71 @@ private slots:
         QCOMPARE(DataConfig::accountSet(), text);
     }
 
+    // GBK words whose bytes are valid UTF-8 too (陆 is c2 bd, "½" in UTF-8).
+    void gbkThatLooksLikeUtf8ReadsBack_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const char *word : {"陆", "路通", "鲁迅", "顺", "/srv/data/路通"})
+            QTest::newRow(word) << QString::fromUtf8(word);
+    }
+    void gbkThatLooksLikeUtf8ReadsBack()
+    {
+        QFETCH(QString, value);
+        QVERIFY(DataConfig::setAddress(value));
+        QCOMPARE(DataConfig::address(), value);
+        // A second write keeps it, instead of storing the misread text.
+        QVERIFY(DataConfig::setAccountSet(QStringLiteral("maindata")));
+        QCOMPARE(DataConfig::address(), value);
+        QVERIFY(readRaw(DataConfig::fileName()).contains(IniFile::encodeGbk(value)));
+    }
+
+    void utf8FileIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray text = QStringLiteral("[BCDL]\nDLZT=测试帐套\nDLQX=管理员\n").toUtf8();
+        QTest::newRow("no GB18030 reading") << text;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF") + text;
+    }
     void utf8FileIsRead()
     {
-        writeRaw(configPath(), QStringLiteral("[BCDL]\nDLZT=测试帐套\nDLQX=管理员\n").toUtf8());
+        QFETCH(QByteArray, bytes);
+        writeRaw(configPath(), bytes);
         const StartupSettings s = AppConfig::readStartup();
         QCOMPARE(s.keptAccountSet, QStringLiteral("测试帐套"));
         QCOMPARE(s.keptRole, QStringLiteral("管理员"));
+    }
+
+    // Only the two backend names choose a backend; a missing key means SQLite.
+    void backendKindIsReadStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("backend");
+        const auto sqlite = int(ConnectionSettings::Backend::Sqlite);
+        const auto postgres = int(ConnectionSettings::Backend::Postgres);
+        const auto unknown = int(ConnectionSettings::Backend::Unknown);
+        QTest::newRow("no file") << QByteArray() << sqlite;
+        QTest::newRow("no key") << QByteArray("[uscfg]\r\nusdz=data\r\n") << sqlite;
+        QTest::newRow("sqlite") << QByteArray("[dataps]\r\nlx=SQLite\r\n") << sqlite;
+        QTest::newRow("postgresql") << QByteArray("[dataps]\r\nlx=postgresql\r\n") << postgres;
+        QTest::newRow("typo") << QByteArray("[dataps]\r\nlx=postgres-15\r\n[uscfg]\r\nusdz=dbserver:5432\r\n") << unknown;
+        QTest::newRow("original kind") << QByteArray("[dataps]\r\nlx=mssql\r\n") << unknown;
+    }
+    void backendKindIsReadStrictly()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, backend);
+        if (!file.isEmpty())
+            writeRaw(DataConfig::fileName(), file);
+        const ConnectionSettings settings = ConnectionSettings::fromDataConfig();
+        QCOMPARE(int(settings.backend), backend);
+        if (settings.backend == ConnectionSettings::Backend::Unknown) {
+            try {
+                SqlDriver::create(settings);
+                QFAIL("a driver was made");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("请先配置数据连接")), qPrintable(e.message()));
+            }
+        }
     }
 
     void shippedFilesPointAtSqlite()

@@ -73,8 +73,9 @@ private slots:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("plain") << "复印" << QStringList{"复印机", "复印纸"};
-        QTest::newRow("empty keyword") << "" << QStringList{"100%纯棉毛巾", "A_B 夹子", "AxB 夹子", "O'Neil 签字笔",
+        QTest::newRow("empty keyword") << "" << QStringList{"100%纯棉毛巾", "A_B 夹子", "Apple苹果", "AxB 夹子", "O'Neil 签字笔",
                                                              "反斜杠\\笔", "复印机", "复印纸"};
+        QTest::newRow("letters in either case") << "aPPLE" << QStringList{"Apple苹果"};
         QTest::newRow("percent") << "%" << QStringList{"100%纯棉毛巾"};
         QTest::newRow("underscore") << "A_B" << QStringList{"A_B 夹子"};
         QTest::newRow("quote") << "O'N" << QStringList{"O'Neil 签字笔"};
@@ -87,7 +88,8 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QStringList, names);
         Database &db = m_set->db();
-        const QStringList all{"复印纸", "复印机", "100%纯棉毛巾", "O'Neil 签字笔", "A_B 夹子", "AxB 夹子", "反斜杠\\笔"};
+        const QStringList all{"复印纸", "复印机", "100%纯棉毛巾", "O'Neil 签字笔", "A_B 夹子", "AxB 夹子", "反斜杠\\笔",
+                              "Apple苹果"};
         for (int i = 0; i < all.size(); ++i)
             addGoods(db, "SP_JCXXB", QStringLiteral("SP%1").arg(i + 1, 4, 10, QLatin1Char('0')), all[i]);
         LookupService service(db);

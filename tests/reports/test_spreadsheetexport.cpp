@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,7 +149,70 @@ private slots:
         QVERIFY(error.contains("x.xlsx"));
     }
 
+    // A cell longer than the format allows is cut with a mark; its row stays.
+    void overlongCellIsCutAndMarked()
+    {
+        const QString longText = QString(40000, QChar(0x5B57));   // 字
+        const TextGrid grid({"名称", "备注"}, {{"甲", longText}, {"乙", "短"}});
+        QString error;
+        const QString path = SpreadsheetExport::write(grid, SpreadsheetLayout{}, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const QJsonArray rows = readBack(path)["rows"].toArray();
+        QCOMPARE(rows.size(), 2);
+        const QStringList first = texts(rows[0].toArray());
+        QCOMPARE(first[0], QStringLiteral("甲"));
+        QCOMPARE(first[1].size(), 32767);
+        QVERIFY(first[1].endsWith(QStringLiteral("字…")));
+        QCOMPARE(texts(rows[1].toArray()), (QStringList{"乙", "短"}));
+    }
+
+    // More rows than a sheet holds go on in a second sheet under the same titles.
+    void gridLongerThanASheetContinues()
+    {
+        const RowNumbers grid(1048580);
+        SpreadsheetLayout layout;
+        layout.sheetName = "商品资料";
+        layout.titles = QStringList{"序号"};
+        QString error;
+        const QString path = SpreadsheetExport::write(grid, layout, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        static const char *script = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+first, second = wb.worksheets
+print(json.dumps({"sheets": wb.sheetnames, "firstRows": first.max_row,
+                  "second": [[c.value for c in row] for row in second.iter_rows()]}))
+)";
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", script, path});
+        QVERIFY(python.waitForFinished(300000));
+        const QJsonObject book = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        QCOMPARE(book["sheets"].toArray(), (QJsonArray{"商品资料", "商品资料(2)"}));
+        QCOMPARE(book["firstRows"].toInt(), 1048576);
+        const QJsonArray second = book["second"].toArray();
+        QCOMPARE(second.size(), 6);
+        QCOMPARE(second[0].toArray()[0].toString(), "序号");
+        QCOMPARE(second[1].toArray()[0].toDouble(), 1048575.0);
+        QCOMPARE(second[5].toArray()[0].toDouble(), 1048579.0);
+    }
+
 private:
+    // Row r of a long grid holds the number r.
+    class RowNumbers : public QAbstractTableModel
+    {
+    public:
+        explicit RowNumbers(int rows) : m_rows(rows) {}
+        int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+        int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+        QVariant data(const QModelIndex &index, int role) const override
+        {
+            return role == Qt::DisplayRole ? QVariant(QString::number(index.row())) : QVariant();
+        }
+
+    private:
+        int m_rows;
+    };
+
     QTemporaryDir m_home;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/AccountSetService.h"
 #include "db/ConnectionSettings.h"
 #include "db/Database.h"
 #include "schema/AccountSetTemplate.h"
@@ -68,9 +69,8 @@ public:
         : m_settings(TestBackend::settings(m_dir.path()))
         , m_code(TestBackend::uniqueCode(stem))
     {
-        SqlDriver::create(m_settings)->createStorage(m_code);
+        AccountSetService::build(m_settings, m_code, false, QStringLiteral("1"));
         m_db = std::make_unique<Database>(m_settings, m_code);
-        AccountSetTemplate::apply(*m_db, false, QStringLiteral("1"));
     }
     ~ScratchAccountSet()
     {

@@ -7,6 +7,7 @@
 #include "session/Session.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -192,6 +193,17 @@ void LoginWindow::setClearingPathVisible(bool visible)
     m_clearBox->setChecked(false);
     m_clearBox->setVisible(visible);
     m_clearButton->setVisible(visible);
+}
+
+// Only "退出" leaves the login, as in the lock window: the window system's
+// close request (Alt+F4, the title bar) is refused. Closes that the program makes
+// itself (leaving, logging in) are not spontaneous and go through.
+void LoginWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 void LoginWindow::keyPressEvent(QKeyEvent *event)

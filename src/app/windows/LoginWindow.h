@@ -28,6 +28,7 @@ public:
     const LoginService::Result &loginResult() const { return m_result; }
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

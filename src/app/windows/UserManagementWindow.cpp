@@ -33,9 +33,10 @@ QLabel *required(const QString &caption, QWidget *parent)
 
 }
 
-UserManagementWindow::UserManagementWindow(Database &db, QWidget *parent)
+UserManagementWindow::UserManagementWindow(Database &db, const Session &operatorSession, QWidget *parent)
     : QDialog(parent)
     , m_service(db)
+    , m_operatorId(operatorSession.userId)
     , m_model(new StringGridModel({QStringLiteral("用户ID"), QStringLiteral("用户权限"), QStringLiteral("用户姓名"),
                                    QStringLiteral("性别"), QStringLiteral("证件名称"), QStringLiteral("证件号"),
                                    QStringLiteral("联系电话")},
@@ -248,9 +249,9 @@ void UserManagementWindow::removeUser()
         return;
     // The user shown in the details goes, whichever row the grid points at.
     try {
-        m_service.remove(m_id->text());
+        m_service.remove(m_operatorId, m_id->text());
     } catch (const UserError &e) {
-        Messages::error(this, e.caption(), e.message());
+        Messages::warning(this, e.caption(), e.message());
         return;
     }
     clearDetail(true);

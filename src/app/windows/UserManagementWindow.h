@@ -19,7 +19,7 @@ class UserManagementWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit UserManagementWindow(Database &db, QWidget *parent = nullptr);
+    UserManagementWindow(Database &db, const Session &operatorSession, QWidget *parent = nullptr);
 
 private:
     void startCreating();
@@ -36,6 +36,7 @@ private:
     void drawUserId();
 
     UserService m_service;
+    QString m_operatorId;
     StringGridModel *m_model;
     QTableView *m_grid;
     QGroupBox *m_detail;

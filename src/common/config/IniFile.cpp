@@ -54,17 +54,18 @@ IniFile::IniFile(QString fileName)
 
 QString IniFile::decode(const QByteArray &bytes)
 {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(body.mid(3));
-    // Pure ASCII or valid UTF-8 with multibyte sequences: a file edited on
-    // Linux. GBK text is almost never valid UTF-8, so the check is reliable.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    // Every file this program writes is GB18030, and short GBK words such as
+    // 陆 (c2 bd) are valid UTF-8 as well: GBK wins whenever it fits, and only
+    // text that GB18030 cannot read is taken for UTF-8 (a file edited on Linux).
+    QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
+    const QString asGb18030 = gb18030(bytes);
+    if (!gb18030.hasError() && !asGb18030.contains(QChar::ReplacementCharacter))
+        return asGb18030;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8(body);
-    if (!utf8.hasError())
-        return asUtf8;
-    QStringDecoder gbk("GB18030");
-    return gbk(body);
+    const QString asUtf8 = utf8(bytes);
+    return utf8.hasError() ? asGb18030 : asUtf8;
 }
 
 QByteArray IniFile::encodeGbk(const QString &text)

@@ -19,14 +19,18 @@ QHash<QString, QString> parsePairs(const QString &text)
     return pairs;
 }
 
+// Only the two backend names (and nothing, which a new installation writes
+// as SQLite) choose a backend: a typo must not quietly turn a server address
+// into a private data folder.
 ConnectionSettings::Backend backendFromName(const QString &name)
 {
     const QString lower = name.trimmed().toLower();
-    return lower == DataConfig::PostgresKind || lower == QLatin1String("postgres")
-               ? ConnectionSettings::Backend::Postgres
-               : ConnectionSettings::Backend::Sqlite;
+    if (lower.isEmpty() || lower == DataConfig::SqliteKind)
+        return ConnectionSettings::Backend::Sqlite;
+    if (lower == DataConfig::PostgresKind || lower == QLatin1String("postgres"))
+        return ConnectionSettings::Backend::Postgres;
+    return ConnectionSettings::Backend::Unknown;
 }
-
 }
 
 ConnectionSettings ConnectionSettings::parse(const QString &text)

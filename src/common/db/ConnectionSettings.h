@@ -8,7 +8,8 @@
 // password file or service file, never from a settings file.
 struct ConnectionSettings
 {
-    enum class Backend { Sqlite, Postgres };
+    // Unknown: datacfg.ini names neither backend; nothing can be opened.
+    enum class Backend { Sqlite, Postgres, Unknown };
 
     Backend backend = Backend::Sqlite;
     QString address = QStringLiteral("data");

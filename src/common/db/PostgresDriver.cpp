@@ -99,11 +99,34 @@ void PostgresDriver::administer(const QString &sql) const
         throw DbError(failure.text(), failure);
 }
 
-void PostgresDriver::createStorage(const QString &code) const
+std::optional<ConnectionSettings> PostgresDriver::createStorage(const QString &code) const
 {
     if (!isValidAccountSetCode(code))
         throw DbError(QStringLiteral("帐套编号无效：%1").arg(code));
-    administer(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(code)));
+    try {
+        administer(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(code)));
+    } catch (const DbError &error) {
+        // duplicate_database, or the catalogue's unique key when another
+        // program's CREATE DATABASE of the same name ran at the same moment.
+        const QString state = error.sqlError().nativeErrorCode();
+        if (state == QLatin1String("42P04") || state == QLatin1String("23505"))
+            return std::nullopt;
+        throw;
+    }
+    return m_settings;
+}
+
+bool PostgresDriver::publishStorage(const QString &, const ConnectionSettings &) const
+{
+    // The database is visible from its creation on; what tells a finished one
+    // from an interrupted one is the completion mark that the template's
+    // transaction writes (Schema::isFinished).
+    return true;
+}
+
+void PostgresDriver::discardStorage(const QString &code, const ConnectionSettings &) const
+{
+    dropStorage(code);
 }
 
 void PostgresDriver::dropStorage(const QString &code) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // What differs between the backends; everything else speaks one SQL.
 class SqlDriver
@@ -16,6 +17,7 @@ class SqlDriver
 public:
     virtual ~SqlDriver() = default;
 
+    // Throws DbError for a backend this program does not know.
     static std::unique_ptr<SqlDriver> create(const ConnectionSettings &settings);
 
     virtual ConnectionSettings::Backend backend() const = 0;
@@ -23,8 +25,17 @@ public:
     virtual QSqlDatabase open(const QString &connectionName, const QString &accountSet) const = 0;
     virtual QStringList existingAccountSets() const = 0;
     virtual bool accountSetExists(const QString &code) const = 0;
-    // Creates an empty database (or file) for a new account set; throws DbError.
-    virtual void createStorage(const QString &code) const = 0;
+    // A new account set is built where no other program takes it for
+    // finished, then published. createStorage makes an empty database (or
+    // file) and returns the settings that open it under `code`; nothing when
+    // the code is taken already. Throws DbError when it cannot be made.
+    virtual std::optional<ConnectionSettings> createStorage(const QString &code) const = 0;
+    // Makes the storage built under `built` the account set `code`. False when
+    // another program published the same code first: this program's storage
+    // is then gone and the other one untouched.
+    virtual bool publishStorage(const QString &code, const ConnectionSettings &built) const = 0;
+    // Removes what createStorage made for `built`, and nothing else.
+    virtual void discardStorage(const QString &code, const ConnectionSettings &built) const = 0;
     // Removes the database or file; throws DbError when the backend refuses.
     virtual void dropStorage(const QString &code) const = 0;
 

@@ -7,6 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 SqliteDriver::SqliteDriver(ConnectionSettings settings)
     : m_settings(std::move(settings))
@@ -62,20 +70,59 @@ bool SqliteDriver::accountSetExists(const QString &code) const
     return isValidAccountSetCode(code) && QFileInfo::exists(fileFor(code));
 }
 
-void SqliteDriver::createStorage(const QString &code) const
+std::optional<ConnectionSettings> SqliteDriver::createStorage(const QString &code) const
 {
     if (!isValidAccountSetCode(code))
         throw DbError(QStringLiteral("帐套编号无效：%1").arg(code));
     if (!QDir().mkpath(dataFolder()))
         throw DbError(QStringLiteral("无法创建数据目录：%1").arg(dataFolder()));
     if (accountSetExists(code))
-        throw DbError(QStringLiteral("帐套数据文件已经存在：%1").arg(fileFor(code)));
-    const QString name = QStringLiteral("create-") + code;
-    {
-        QSqlDatabase db = connect(name, fileFor(code));
-        db.close();
+        return std::nullopt;
+    // A folder of its own beside the data files: the file is filled there,
+    // unseen by every other program, and moved into place only when whole.
+    QTemporaryDir staging(dataFolder() + QStringLiteral("/.") + code + QStringLiteral("-creating-XXXXXX"));
+    if (!staging.isValid())
+        throw DbError(QStringLiteral("无法创建帐套数据文件：%1（%2）").arg(fileFor(code), staging.errorString()));
+    staging.setAutoRemove(false);
+    ConnectionSettings built = m_settings;
+    built.address = staging.path();
+    QFile file(SqliteDriver(built).fileFor(code));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        staging.remove();
+        throw DbError(QStringLiteral("无法创建帐套数据文件：%1（%2）").arg(file.fileName(), file.errorString()));
     }
-    QSqlDatabase::removeDatabase(name);
+    return built;
+}
+
+bool SqliteDriver::publishStorage(const QString &code, const ConnectionSettings &built) const
+{
+    const QByteArray from = QFile::encodeName(SqliteDriver(built).fileFor(code));
+    const QByteArray to = QFile::encodeName(fileFor(code));
+    // Never replaces a file: of two programs creating the same code, the
+    // second finds the first one's file and leaves it alone.
+    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // File systems without that rename: a hard link is just as exclusive.
+        result = ::link(from.constData(), to.constData());
+    }
+    const int error = result == 0 ? 0 : errno;
+    discardStorage(code, built);
+    if (error == EEXIST)
+        return false;
+    if (error != 0)
+        throw DbError(QStringLiteral("无法创建帐套数据文件：%1（%2）").arg(fileFor(code), QString::fromLocal8Bit(std::strerror(error))));
+    // The new name survives a power cut only once the folder is written out.
+    const int folder = ::open(QFile::encodeName(dataFolder()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void SqliteDriver::discardStorage(const QString &, const ConnectionSettings &built) const
+{
+    QDir(built.address).removeRecursively();
 }
 
 void SqliteDriver::dropStorage(const QString &code) const

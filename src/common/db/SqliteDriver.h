@@ -17,7 +17,9 @@ public:
     QSqlDatabase open(const QString &connectionName, const QString &accountSet) const override;
     QStringList existingAccountSets() const override;
     bool accountSetExists(const QString &code) const override;
-    void createStorage(const QString &code) const override;
+    std::optional<ConnectionSettings> createStorage(const QString &code) const override;
+    bool publishStorage(const QString &code, const ConnectionSettings &built) const override;
+    void discardStorage(const QString &code, const ConnectionSettings &built) const override;
     void dropStorage(const QString &code) const override;
     QString columnType(ColumnType type) const override;
     QString foldIdentifier(const QString &name) const override { return name; }

@@ -79,9 +79,12 @@ QString Numbering::largestStored(const NumberSeries &series, const QString &pref
     QString sql;
     SqlParams params;
     if (series.form == NumberSeries::Form::MasterData) {
-        // Only numbers of this type's prefix count, and longer sequences sort
-        // after shorter ones: YH10000 follows YH9999.
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE substr(%1, 1, :n) = :p ORDER BY length(%1) DESC, %1 DESC LIMIT 1")
+        // Only numbers of this type's prefix followed by digits count (after
+        // GYS became GY, GYS0002 is not a GY number), and longer sequences
+        // sort after shorter ones: YH10000 follows YH9999.
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE substr(%1, 1, :n) = :p AND length(%1) > :n "
+                             "AND trim(substr(%1, :n + 1), '0123456789') = '' "
+                             "ORDER BY length(%1) DESC, %1 DESC LIMIT 1")
                   .arg(series.keyColumn, series.table);
         params = {{QStringLiteral(":n"), prefix.size()}, {QStringLiteral(":p"), prefix}};
     } else {

@@ -308,8 +308,17 @@ void apply(Database &db)
     db.exec(QStringLiteral("INSERT INTO XT_BB (BBH) VALUES (:v)"), {{QStringLiteral(":v"), CurrentVersion}});
 }
 
+bool isFinished(Database &db)
+{
+    return db.hasTable(QStringLiteral("XT_BB")) && db.scalar(QStringLiteral("SELECT count(*) FROM XT_BB")).toInt() > 0;
+}
+
 void upgrade(Database &db)
 {
+    // Tables made here would turn an interrupted creation into a
+    // finished-looking account set with nobody to log in.
+    if (!isFinished(db))
+        throw DbError(QStringLiteral("帐套“%1”没有建成：请重新创建它").arg(db.accountSet()));
     if (storedVersion(db) >= CurrentVersion)
         return;
     Transaction transaction(db);

@@ -50,12 +50,16 @@ const TableDef *table(const QString &name);
 // The number type that each definition list and numbering rule belongs to.
 QStringList numberTypes();   // the sixteen number types, in editor order
 
-// Version stored in the database; 0 when it has no version table yet.
+// Version stored in XT_BB; 0 when it has none.
 int storedVersion(Database &db);
+// The completion mark: the row of XT_BB is first written by the template's
+// transaction, so an account set without it was cut short while being made.
+bool isFinished(Database &db);
 // Creates missing tables, columns and indexes and records the current
 // version, inside the caller's transaction. Safe to run on a current database.
 void apply(Database &db);
-// apply() in a transaction of its own, when the stored version is older.
+// apply() in a transaction of its own, when the stored version is older;
+// throws DbError for an unfinished account set.
 void upgrade(Database &db);
 
 }

@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
 
 QPushButton *namedButton(const QString &name, const QString &caption, QWidget *parent, bool isDefault)
 {
@@ -19,6 +22,18 @@ QPushButton *namedButton(const QString &name, const QString &caption, QWidget *p
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setDefault(isDefault);
+    return button;
+}
+
+QPushButton *pickerButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    QPushButton *button = namedButton(name, caption, parent);
+    // The skin's padding of ordinary buttons leaves no room for a caption
+    // in a button this narrow.
+    constexpr int kSidePadding = 2;
+    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: %1px; padding-right: %1px; }").arg(kSidePadding));
+    const int frame = 2 * (button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + kSidePadding);
+    button->setFixedWidth(std::max(32, button->fontMetrics().horizontalAdvance(caption) + frame + 8));
     return button;
 }
 

@@ -29,6 +29,10 @@ W *named(W *widget, const char *name)
 // answers Enter; the others wait to be clicked.
 QPushButton *namedButton(const QString &name, const QString &caption, QWidget *parent, bool isDefault = false);
 
+// The small button beside a field that opens a pick list ("...."): as narrow
+// as its caption allows under any skin, and never narrower.
+QPushButton *pickerButton(const QString &name, const QString &caption, QWidget *parent);
+
 // The buttons side by side at the right end of one row.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 

@@ -3,6 +3,7 @@
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "db/DbError.h"
 #include "masterdata/DefinitionListModel.h"
 #include "masterdata/NumberingRuleModel.h"
@@ -57,7 +58,7 @@ const NavigatorButtonText kNavigatorButtons[] = {
 };
 
 constexpr int kListColumnWidth = 120;
-constexpr int kRuleColumnWidths[NumberingRuleModel::ColumnCount] = {101, 100, 117};
+const QList<int> kRuleColumnWidths = {101, 100, 117};
 
 
 // A caption above its field, like a labelled edit.
@@ -209,8 +210,7 @@ QGroupBox *DefinitionsWindow::buildRulesGroup()
     m_rulesGrid = dataGrid("DBGrid2");
     m_rulesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rulesGrid->setModel(m_rulesModel);
-    for (int column = 0; column < NumberingRuleModel::ColumnCount; ++column)
-        m_rulesGrid->setColumnWidth(column, kRuleColumnWidths[column]);
+    setColumnWidths(m_rulesGrid, kRuleColumnWidths);
     m_status = named(new QStatusBar, "StatusBar1");
     m_status->setSizeGripEnabled(false);
 
@@ -308,8 +308,7 @@ void DefinitionsWindow::showDefinitionList(DefinitionTable table)
         showDbError(this, error);
     }
     m_listGrid->setModel(m_listModel);
-    m_listGrid->setColumnWidth(0, kListColumnWidth);
-    m_listGrid->setColumnWidth(1, kListColumnWidth);
+    setColumnWidths(m_listGrid, {kListColumnWidth, kListColumnWidth});
     m_listGroup->setTitle(DefinitionListService::list(table).title);
     connect(m_listGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &DefinitionsWindow::currentRowChanged);

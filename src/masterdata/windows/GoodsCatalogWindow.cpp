@@ -4,6 +4,7 @@
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "masterdata/DefinitionListService.h"
 #include "masterdata/windows/MasterDataImportWindow.h"
 #include "pinyin/ShortCode.h"
@@ -28,7 +29,7 @@ namespace {
 
 const QString kHint = QStringLiteral("提示");
 const QString kSheetName = QStringLiteral("商品基础信息表");
-constexpr int kColumnWidths[GoodsColumn::Count] = {84, 101, 125, 83, 59, 49, 58, 59, 75, 144, 159};
+const QList<int> kColumnWidths = {84, 101, 125, 83, 59, 49, 58, 59, 75, 144, 159};
 
 // Shows a text the way the box's current form can: typed into a plain field,
 // or picked when it is one of the list's values.
@@ -126,8 +127,7 @@ QGroupBox *GoodsCatalogWindow::buildEditGroup()
     m_retail = digitsAndPoints(named(new QLineEdit, "lsj"));
     m_supplier = named(new QLineEdit, "gys");
     m_remark = named(new QLineEdit, "bz");
-    auto *pickSupplier = namedButton(QStringLiteral("Button2"), QStringLiteral("...."), m_edit);
-    pickSupplier->setFixedWidth(32);
+    auto *pickSupplier = pickerButton(QStringLiteral("Button2"), QStringLiteral("...."), m_edit);
 
     auto *supplier = new QHBoxLayout;
     supplier->setSpacing(2);
@@ -181,8 +181,7 @@ QGroupBox *GoodsCatalogWindow::buildGridGroup()
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    for (int column = 0; column < GoodsColumn::Count; ++column)
-        m_grid->setColumnWidth(column, kColumnWidths[column]);
+    setColumnWidths(m_grid, kColumnWidths, {GoodsColumn::Cost, GoodsColumn::Retail});
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this, &GoodsCatalogWindow::pickRow);
@@ -193,7 +192,7 @@ void GoodsCatalogWindow::open(QWidget *parent, Database &db, PrintDatabase &prin
 {
     GoodsCatalogWindow window(db, printDb, session, parent);
     window.load();
-    window.setWindowState(Qt::WindowMaximized);
+    openMaximised(&window);
     window.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 #include "common/windows/PleaseWaitWindow.h"
+#include "common/windows/WindowSizing.h"
 #include "grid/StringGridModel.h"
 #include "masterdata/windows/MasterDataImportWindow.h"
 #include "reports/windows/ReportOutput.h"
@@ -121,7 +122,7 @@ PartnerListWindow::PartnerListWindow(Database &db, PrintDatabase &printDb, Partn
     top->addWidget(modeBox);
     top->addLayout(searchBox, 1);
 
-    m_grid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    setColumnWidths(m_grid, QList<int>(m_model->columnCount(), kColumnWidth));
 
     auto *add = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("添加记录"), this);
     auto *change = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("修改记录"), this);

@@ -3,6 +3,7 @@
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "grid/StringGridModel.h"
 #include "pinyin/ShortCode.h"
 
@@ -87,8 +88,10 @@ StaffWindow::StaffWindow(Database &db, QWidget *parent)
     connect(field(StaffField::Name), &QLineEdit::textChanged, this,
             [this](const QString &name) { field(StaffField::ShortCode)->setText(shortCode(name)); });
 
+    QList<int> widths;
     for (int i = 0; i < StaffRecord::FieldCount; ++i)
-        m_grid->setColumnWidth(i, kControls[i].gridWidth);
+        widths << kControls[i].gridWidth;
+    setColumnWidths(m_grid, widths);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -112,7 +115,7 @@ void StaffWindow::open(QWidget *parent, Database &db)
 {
     StaffWindow window(db, parent);
     window.reload();
-    window.setWindowState(Qt::WindowMaximized);
+    openMaximised(&window);
     window.exec();
 }
 

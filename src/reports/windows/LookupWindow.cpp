@@ -3,6 +3,7 @@
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "UserError.h"
 
 #include <QGroupBox>
@@ -51,8 +52,7 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     if (m_mode.numbered)
         titles.prepend(QStringLiteral("序号"));
     m_model->setTitles(titles);
-    for (int c = 0; c < m_mode.widths.size(); ++c)
-        m_grid->setColumnWidth(c, m_mode.widths[c]);
+    setColumnWidths(m_grid, m_mode.widths);
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
     auto *bar = new QHBoxLayout;
@@ -65,8 +65,8 @@ LookupWindow::LookupWindow(Database &db, LookupKind kind, PickHandler onPick, QW
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
     int width = 70;
-    for (int w : m_mode.widths)
-        width += w;
+    for (int c = 0; c < m_mode.widths.size(); ++c)
+        width += m_grid->columnWidth(c);
     resize(std::max(width, 500), 420);
 
     connect(m_search, &QPushButton::clicked, this, &LookupWindow::search);

@@ -84,7 +84,7 @@ private slots:
     void createUserThroughTheWindow()
     {
         MessageRecorder boxes;
-        UserManagementWindow w(m_accounts.db());
+        UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("Tform7"));
         auto *grid = control<QTableView>(w, "DBGrid1");
@@ -116,7 +116,7 @@ private slots:
     void incompleteUserStaysInTheForm()
     {
         MessageRecorder boxes;
-        UserManagementWindow w(m_accounts.db());
+        UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         createThroughWindow(w, QString(), kAdmin);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息不完全,带*号为必填项,请核对")});
@@ -130,7 +130,7 @@ private slots:
     void duplicateIdDrawsAFreshOne()
     {
         MessageRecorder boxes;
-        UserManagementWindow w(m_accounts.db());
+        UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         click(w, "tj");
         m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}});
@@ -149,7 +149,7 @@ private slots:
     {
         const QString id = m_accounts.add(kOrdinary, QStringLiteral("pw"));
         MessageRecorder boxes;
-        UserManagementWindow w(m_accounts.db());
+        UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         click(w, "xg");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请双击表中记录再进行操作")});
@@ -188,7 +188,7 @@ private slots:
         QFETCH(int, remaining);
         const QString id = m_accounts.add(kAdmin, QStringLiteral("pw"));
         MessageRecorder boxes;
-        UserManagementWindow w(m_accounts.db());
+        UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         click(w, "sc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先双击表格内的记录进行选择")});
@@ -205,6 +205,18 @@ private slots:
         QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), remaining);
         QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), QStringLiteral("YH0001")), 1);
         QCOMPARE(control<QTableView>(w, "DBGrid1")->model()->rowCount(), 1 + remaining);
+    }
+
+    void deletingOneselfIsRefused()
+    {
+        MessageRecorder boxes;
+        UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
+        w.show();
+        clickItem(control<QTableView>(w, "DBGrid1"), 0, true);
+        boxes.answer(QMessageBox::Yes);
+        click(w, "sc");
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("您确定要删除该用户吗?"), QStringLiteral("不能删除当前登录的用户")}));
+        QCOMPARE(m_accounts.rows(QStringLiteral("USER_XX"), QStringLiteral("YH0001")), 1);
     }
 
     void passwordWindow_data()
@@ -327,7 +339,7 @@ private slots:
         const Session self = operatorSession(QStringLiteral("YH0001"), kAdmin);
         std::unique_ptr<QDialog> w;
         if (form == QLatin1String("Tform7"))
-            w = std::make_unique<UserManagementWindow>(m_accounts.db());
+            w = std::make_unique<UserManagementWindow>(m_accounts.db(), self);
         else if (form == QLatin1String("TForm9"))
             w = std::make_unique<PasswordWindow>(m_accounts.db(), self);
         else

@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -147,11 +149,70 @@ private slots:
         QCOMPARE(grid()->rowCount(), 1);
         QCOMPARE(gridRow(0), QStringList(11, QString()));
         QCOMPARE(grid()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("采购单价"));
-        QCOMPARE(control<QTableView>(window(), "BG")->columnWidth(10), 159);
         QCOMPARE(status(), QStringLiteral("系统信息:      共计商品记录数为：0  种 , 其中共有  0  类 ！"));
         QVERIFY(!control<QGroupBox>(window(), "gp")->isEnabled());
         QVERIFY(!control<QPushButton>(window(), "bc")->isEnabled());
         QVERIFY(m_messages->boxes.isEmpty());
+    }
+
+    // Under the program's font and skin, and under a larger font, every
+    // title and the widest price a list must show fit their columns.
+    void titlesAndPricesFitTheirColumns_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("program font") << 10;
+        QTest::newRow("large font") << 16;
+    }
+    void titlesAndPricesFitTheirColumns()
+    {
+        QFETCH(int, pointSize);
+        const QFont before = QApplication::font();
+        const QString sheet = qApp->styleSheet();
+        auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            qApp->setStyleSheet(sheet);
+        });
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), pointSize));
+        QFile skin(ProgramFolder::file(QStringLiteral("skins/0000.qss")));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        GoodsItem dear = goods("SP0001", "复印纸", "纸品");
+        dear.cost = dear.retail = QStringLiteral("99999.99");
+        store({dear});
+        open();
+        auto *list = control<QTableView>(window(), "BG");
+        QCOMPARE(list->model()->index(0, GoodsColumn::Cost).data().toString(), QStringLiteral("￥99,999.99"));
+        for (int column = 0; column < GoodsColumn::Count; ++column)
+            QVERIFY2(list->horizontalHeader()->sectionSizeHint(column) <= list->columnWidth(column),
+                     qPrintable(grid()->headerData(column, Qt::Horizontal).toString()));
+        // What the list's own delegate needs for the cells it shows.
+        const QAbstractItemView *view = list;
+        for (int column : {int(GoodsColumn::Cost), int(GoodsColumn::Retail)})
+            QVERIFY2(view->sizeHintForColumn(column) <= list->columnWidth(column),
+                     qPrintable(QStringLiteral("%1 > %2").arg(view->sizeHintForColumn(column)).arg(list->columnWidth(column))));
+        // The supplier picker shows its caption: some of its pixels are text.
+        click(window(), "BitBtn1");
+        const QImage button = control<QPushButton>(window(), "Button2")->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < button.height(); ++y)
+            for (int x = 0; x < button.width(); ++x)
+                dark += qGray(button.pixel(x, y)) < 96 ? 1 : 0;
+        QVERIFY(dark > 0);
+    }
+
+    void opensMaximised()
+    {
+        bool seen = false;
+        whenShown(QStringLiteral("TForm23"), [&](QWidget *shown) {
+            seen = true;
+            QVERIFY(shown->windowState().testFlag(Qt::WindowMaximized));
+            // Also without a window manager, as the main window.
+            const QSize screen = shown->screen()->availableGeometry().size();
+            QVERIFY(shown->frameGeometry().width() >= screen.width() && shown->frameGeometry().height() >= screen.height());
+            shown->close();
+        });
+        GoodsCatalogWindow::open(nullptr, db(), *m_printDb, Session{"YH0001", "管理员", "张三", "测试帐套", "t"});
+        QVERIFY(seen);
     }
 
     void pricesAreCheckedOnSaving_data()

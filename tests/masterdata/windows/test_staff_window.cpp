@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -212,6 +213,9 @@ private slots:
             seen = true;
             QCOMPARE(shown->objectName(), QStringLiteral("TForm20"));
             QVERIFY(shown->windowState().testFlag(Qt::WindowMaximized));
+            // Also without a window manager, as the main window.
+            const QSize screen = shown->screen()->availableGeometry().size();
+            QVERIFY(shown->frameGeometry().width() >= screen.width() && shown->frameGeometry().height() >= screen.height());
             shown->close();
         });
         StaffWindow::open(nullptr, db());

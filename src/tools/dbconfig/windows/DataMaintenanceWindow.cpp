@@ -81,10 +81,12 @@ void DataMaintenanceWindow::showSettings(const ConnectionSettings &settings)
         if (settings.address.contains(QLatin1Char(':')))
             m_port->setText(QString::number(settings.port()));
         m_user->setText(settings.user);
-    } else {
+    } else if (settings.backend == ConnectionSettings::Backend::Sqlite) {
         m_backend->setCurrentIndex(SqliteItem);
         m_dataFolder->setText(settings.address);
     }
+    // A backend the file names wrongly shows nothing: its address means
+    // neither a server nor a folder for certain.
     backendChosen();
 }
 
