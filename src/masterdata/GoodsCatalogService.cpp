@@ -1,6 +1,7 @@
 #include "masterdata/GoodsCatalogService.h"
 
 #include "db/Database.h"
+#include "values/AsciiForms.h"
 #include "values/Money.h"
 
 #include <optional>
@@ -97,9 +98,10 @@ QString GoodsCatalogService::save(const GoodsItem &item, CodeOrigin origin)
 
     Transaction transaction(m_db);
     const QString code = origin == CodeOrigin::Proposed ? Numbering(m_db).claim(codeSeries(), item.code) : item.code;
-    const QStringList values{code,         item.barcode,       item.name,           item.shortCode,
-                             item.category, item.unit,          item.size,           cost.toPlainText(),
-                             retail.toPlainText(), item.supplier, item.remark};
+    // Scanners compare the barcode as ASCII, whatever mode typed it here.
+    const QStringList values{code,          toAsciiForms(item.barcode), item.name,          item.shortCode,
+                             item.category, item.unit,                  item.size,          cost.toPlainText(),
+                             retail.toPlainText(), item.supplier,       item.remark};
     SqlParams params;
     QStringList assignments;
     QStringList placeholders;
