@@ -4,6 +4,7 @@
 #include "feedback/windows/FeedbackWindow.h"
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
+#include "support/WindowControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,9 +174,9 @@ private slots:
         card.fill();
         card.opinion()->setFocus();
         card.opinion()->clear();
-        QTest::keyClicks(card.opinion(), QStringLiteral("希望增加条码打印"));
+        typeText(card.opinion(), QStringLiteral("希望增加条码打印"));
         QTest::keyClick(card.opinion(), Qt::Key_Return);
-        QTest::keyClicks(card.opinion(), QStringLiteral("省份=北京"));
+        typeText(card.opinion(), QStringLiteral("省份=北京"));
         card.submit();
 
         const IniFile saved(FeedbackService::cardFile());
