@@ -8,22 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// An ini value is one line: line breaks become "\n" and a backslash "\\",
-// so the opinion can be read back as typed.
-QString oneLine(const QString &text)
-{
-    QString value = text;
-    value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    value.replace(QLatin1Char('\r'), QLatin1String("\\n"));
-    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return value;
-}
-
-}
-
 FeedbackService::FeedbackService(QUrl uploadFolder)
     : m_uploadFolder(std::move(uploadFolder))
 {
@@ -69,7 +53,7 @@ bool FeedbackService::save(const FeedbackCard &card)
         {QStringLiteral("联系信息"), card.contactInfo},
         {QStringLiteral("省份"), card.province},
         {QStringLiteral("市区"), card.city},
-        {QStringLiteral("意见"), oneLine(card.opinion)},
+        {QStringLiteral("意见"), card.opinion},
     };
     for (const auto &[key, value] : keys) {
         if (!ini.writeString(section, key, value))

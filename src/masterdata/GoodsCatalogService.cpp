@@ -1,6 +1,7 @@
 #include "masterdata/GoodsCatalogService.h"
 
 #include "db/Database.h"
+#include "values/AsciiForms.h"
 #include "values/Money.h"
 
 #include <optional>
@@ -110,7 +111,8 @@ MasterRowWriter GoodsCatalogService::writer(Database &db)
 
 QStringList GoodsCatalogService::rowValues(const GoodsItem &item, const GoodsPrices &prices)
 {
-    return {item.code,     item.barcode, item.name,  item.shortCode,
+    // Scanners compare the barcode as ASCII, whatever mode typed it.
+    return {item.code,     toAsciiForms(item.barcode), item.name,  item.shortCode,
             item.category, item.unit,    item.size,  prices.cost.toPlainText(),
             prices.retail.toPlainText(), item.supplier, item.remark};
 }

@@ -4,6 +4,7 @@
 #include "masterdata/TextSearch.h"
 #include "numbering/Numbering.h"
 #include "values/AppClock.h"
+#include "values/AsciiForms.h"
 
 namespace {
 
@@ -133,7 +134,10 @@ QList<PartnerRecord> PartnerService::all()
 QList<PartnerRecord> PartnerService::search(SearchBy by, const QString &text, bool fuzzy)
 {
     const QString searched = column(searchField(by));
-    const TextCondition condition = fuzzy ? TextSearch::contains(searched, text) : TextSearch::equals(searched, text);
+    // Codes, short codes and phone numbers are stored in ASCII; names keep what was typed.
+    const bool asciiColumn = by == SearchBy::Code || by == SearchBy::ShortCode || by == SearchBy::Phone;
+    const QString typed = asciiColumn ? toAsciiForms(text) : text;
+    const TextCondition condition = fuzzy ? TextSearch::contains(searched, typed) : TextSearch::equals(searched, typed);
     return read(condition.sql, condition.params);
 }
 

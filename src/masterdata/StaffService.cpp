@@ -3,6 +3,7 @@
 #include "masterdata/TextSearch.h"
 #include "numbering/Numbering.h"
 #include "values/AppClock.h"
+#include "values/AsciiForms.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ QList<StaffRecord> StaffService::search(const QString &column, const QString &ke
     if (!searchColumns().contains(column))
         throw UserError(QStringLiteral("查询类别只能选择：") + searchColumns().join(QStringLiteral("、")),
                         QStringLiteral("提示"));
-    const TextCondition condition = TextSearch::contains(column, keyword);
+    // Codes and short codes are stored in ASCII; names keep what was typed.
+    const bool asciiColumn = column == columns().at(int(StaffField::Code))
+                             || column == columns().at(int(StaffField::ShortCode));
+    const TextCondition condition = TextSearch::contains(column, asciiColumn ? toAsciiForms(keyword) : keyword);
     return read(condition.sql, condition.params);
 }
 

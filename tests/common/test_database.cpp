@@ -219,6 +219,51 @@ private slots:
         QVERIFY(!Schema::isFinished(db));
     }
 
+    // Account sets from before barcodes were read as ASCII: every barcode
+    // column gets the ASCII form once, except where a unique column already
+    // holds that barcode in another row.
+    void upgradeStoresBarcodesAsAscii()
+    {
+        const QString fullWidth = QStringLiteral("６９０１２３４５６７８９０");
+        const QString ascii = QStringLiteral("6901234567890");
+        const QString takenFullWidth = QStringLiteral("６９００００００００００１");
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const auto insert = [&db](const QString &sql, const QString &barcode) {
+            db.exec(sql, {{QStringLiteral(":tm"), barcode}});
+        };
+        insert(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_TM, SP_NM) VALUES ('SP0001', :tm, '６号电池')"), fullWidth);
+        insert(QStringLiteral("INSERT INTO SP_XXB (SP_BH, SP_TM, SP_NM, SP_GJSL) VALUES ('SP0001', :tm, '６号电池', 5)"),
+               fullWidth);
+        insert(QStringLiteral("INSERT INTO SP_XXB (SP_BH, SP_TM, SP_GJSL) VALUES ('SP0002', :tm, 1)"),
+               QStringLiteral("6900000000001"));
+        insert(QStringLiteral("INSERT INTO SP_XXB (SP_BH, SP_TM, SP_GJSL) VALUES ('SP0003', :tm, 2)"), takenFullWidth);
+        for (const char *table : {"SP_DDB", "SP_CGB", "SP_XSB", "CG_THB", "XS_THB", "SP_PSB"})
+            insert(QStringLiteral("INSERT INTO %1 (SP_TM) VALUES (:tm)").arg(QLatin1String(table)),
+                   fullWidth + QStringLiteral("　"));
+        insert(QStringLiteral("INSERT INTO zdyps (tm, sl) VALUES (:tm, 1)"), QStringLiteral("ＺＤ－０１"));
+        db.exec(QStringLiteral("UPDATE XT_BB SET BBH = 2"));
+
+        Schema::upgrade(db);
+
+        const auto barcodeOf = [&db](const QString &table, const QString &code) {
+            return db.scalar(QStringLiteral("SELECT SP_TM FROM %1 WHERE SP_BH = :bh").arg(table),
+                             {{QStringLiteral(":bh"), code}})
+                .toString();
+        };
+        QCOMPARE(barcodeOf(QStringLiteral("SP_JCXXB"), QStringLiteral("SP0001")), ascii);
+        QCOMPARE(barcodeOf(QStringLiteral("SP_XXB"), QStringLiteral("SP0001")), ascii);
+        QCOMPARE(barcodeOf(QStringLiteral("SP_XXB"), QStringLiteral("SP0003")), takenFullWidth);
+        for (const char *table : {"SP_DDB", "SP_CGB", "SP_XSB", "CG_THB", "XS_THB", "SP_PSB"})
+            QCOMPARE(db.scalar(QStringLiteral("SELECT SP_TM FROM %1").arg(QLatin1String(table))).toString(),
+                     ascii + QLatin1Char(' '));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT tm FROM zdyps")).toString(), QStringLiteral("ZD-01"));
+        // Names keep what was typed.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SP_NM FROM SP_XXB WHERE SP_BH = 'SP0001'")).toString(),
+                 QStringLiteral("６号电池"));
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+    }
+
     void serverTimeIsNow()
     {
         ScratchAccountSet set;

@@ -166,6 +166,60 @@ private slots:
         QVERIFY(raw.indexOf("RQSZ=1") < raw.indexOf("[XTSZ]"));
     }
 
+    void valuesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("two lines") << QStringLiteral("第一行\n第二行") << IniFile::encodeGbk(QStringLiteral("第一行\\n第二行"));
+        QTest::newRow("windows line break") << QStringLiteral("a\r\nb") << QByteArray("a\\r\\nb");
+        QTest::newRow("line that looks like a section") << QStringLiteral("x\n[RJSZ]\nZDSD=1")
+                                                        << QByteArray("x\\n[RJSZ]\\nZDSD=1");
+        QTest::newRow("backslash and n typed") << QStringLiteral("C:\\new") << QByteArray("C:\\\\new");
+        QTest::newRow("backslash at the end") << QStringLiteral("a\\") << QByteArray("a\\\\");
+        QTest::newRow("equals sign") << QStringLiteral("host=a;port=5") << QByteArray("host=a;port=5");
+    }
+    void valuesReadBackAsWritten()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, stored);
+        IniFile ini(configPath());
+        QVERIFY(ini.writeString(QStringLiteral("USERINFO"), QStringLiteral("YJ"), value));
+        QCOMPARE(ini.readString(QStringLiteral("USERINFO"), QStringLiteral("YJ")), value);
+        QCOMPARE(readRaw(configPath()), "[USERINFO]\r\nYJ=" + stored + "\r\n");
+        QVERIFY(!AppConfig::readStartup().autoLock);
+    }
+
+    // Values of files written before escaping existed read as they stand.
+    void olderBackslashesReadAsThemselves()
+    {
+        writeRaw(configPath(), "[USCFG]\r\nUSDZ=d:\\zelk\\data\r\n");
+        QCOMPARE(IniFile(configPath()).readString(QStringLiteral("USCFG"), QStringLiteral("USDZ")),
+                 QStringLiteral("d:\\zelk\\data"));
+    }
+
+    void namesThatBreakTheFileAreRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("line break in the key") << QStringLiteral("RJSZ") << QStringLiteral("A\n[X]");
+        QTest::newRow("carriage return in the key") << QStringLiteral("RJSZ") << QStringLiteral("A\rB");
+        QTest::newRow("equals sign in the key") << QStringLiteral("RJSZ") << QStringLiteral("ZDSD=1");
+        QTest::newRow("bracket in the key") << QStringLiteral("RJSZ") << QStringLiteral("[XTSZ]");
+        QTest::newRow("bracket in the section") << QStringLiteral("RJSZ]\r\n[XTSZ") << QStringLiteral("YJSL");
+        QTest::newRow("line break in the section") << QStringLiteral("A\nB") << QStringLiteral("SDSJ");
+        QTest::newRow("equals sign in the section") << QStringLiteral("A=B") << QStringLiteral("SDSJ");
+        QTest::newRow("empty key") << QStringLiteral("RJSZ") << QString();
+    }
+    void namesThatBreakTheFileAreRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        const QByteArray before = "[RJSZ]\r\nZDSD=0\r\n";
+        writeRaw(configPath(), before);
+        QVERIFY(!IniFile(configPath()).writeString(section, key, QStringLiteral("1")));
+        QCOMPARE(readRaw(configPath()), before);
+    }
+
     void chineseTextIsStoredAsGbk()
     {
         QVERIFY(DataConfig::setAccountSet(QStringLiteral("岚舟进销存")));

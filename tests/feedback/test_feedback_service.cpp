@@ -124,13 +124,17 @@ private slots:
         QCOMPARE(readAll(FeedbackService::cardFile()).count('\n'), 8);
     }
 
+    // The opinion is kept whole on one line of the file and reads back as
+    // typed; a line in it that looks like a key stays part of the opinion.
     void opinionOfSeveralLinesIsOneValue()
     {
         FeedbackCard card = sampleCard();
-        card.opinion = QStringLiteral("第一行\r\n第二行\n路径 C:\\data");
+        card.opinion = QStringLiteral("第一行\r\n第二行\nTJZT=ok\n路径 C:\\data");
         FeedbackService(QUrl()).submit(card);
-        QCOMPARE(cardValue(QStringLiteral("意见")), QStringLiteral("第一行\\n第二行\\n路径 C:\\\\data"));
+        QCOMPARE(cardValue(QStringLiteral("意见")), card.opinion);
+        QCOMPARE(cardValue(QStringLiteral("TJZT")), QString());
         QCOMPARE(cardValue(QStringLiteral("省份")), card.province);
+        QCOMPARE(readAll(FeedbackService::cardFile()).count('\n'), 8);
     }
 
     void uploadLandsOnTheServer()

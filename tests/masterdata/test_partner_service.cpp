@@ -158,6 +158,12 @@ private slots:
                               << QStringList{"KH0001", "KH0002", "KH0003", "KH0004"};
         QTest::newRow("phone") << int(S::Phone) << "1" << false
                                << QStringList{"KH0001", "KH0002", "KH0003", "KH0004"};
+        // Typed in full-width mode: codes and phones are read as ASCII, names as typed.
+        QTest::newRow("full-width code") << int(S::Code) << "ＫＨ０００３" << false << QStringList{"KH0003"};
+        QTest::newRow("full-width short code") << int(S::ShortCode) << "ｚｓ" << true << QStringList{"KH0001"};
+        QTest::newRow("full-width phone") << int(S::Phone) << "１" << false
+                                          << QStringList{"KH0001", "KH0002", "KH0003", "KH0004"};
+        QTest::newRow("full-width name stays") << int(S::Name) << "ＫＨ０００" << true << QStringList{};
     }
     void search()
     {

@@ -86,6 +86,9 @@ private slots:
         QTest::newRow("code") << "职员编号" << "0002" << QStringList{"O'Brien"};
         QTest::newRow("short code either case") << "简码" << "zs" << QStringList{"张三"};
         QTest::newRow("nothing") << "职位" << "经理" << QStringList{};
+        QTest::newRow("full-width code") << "职员编号" << "００２" << QStringList{"O'Brien"};
+        QTest::newRow("full-width short code") << "简码" << "ＺＳ" << QStringList{"张三"};
+        QTest::newRow("full-width name stays") << "姓名" << "Ｏ" << QStringList{};
     }
     void search()
     {

@@ -46,6 +46,7 @@ LoginWindow::LoginWindow(const LoginService &service, const QString &defaultPass
     heading->setFont(headingFont);
 
     m_user->setEditable(true);
+    asciiOnly(m_user->lineEdit());
     maskPassword(m_password, u'*');
     m_role->addItems({Session::OrdinaryRole, Session::AdminRole});
     m_role->setCurrentIndex(-1);

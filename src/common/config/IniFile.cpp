@@ -32,6 +32,64 @@ bool splitKeyLine(const QString &line, QString *key, QString *value)
     return true;
 }
 
+// A value keeps to its own line: a line break inside it is stored as a
+// backslash and "n" (or "r"), a backslash as two, so a typed text cannot start
+// a line of its own (a section or key of its choice) and reads back whole.
+// Any other backslash reads as itself, as older files hold it.
+QString escapedValue(const QString &value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            escaped += QLatin1String("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString unescapedValue(const QString &stored)
+{
+    QString value;
+    value.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == stored.size()) {
+            value += c;
+            continue;
+        }
+        const QChar next = stored.at(i + 1);
+        if (next == QLatin1Char('\\')) {
+            value += QLatin1Char('\\');
+        } else if (next == QLatin1Char('n')) {
+            value += QLatin1Char('\n');
+        } else if (next == QLatin1Char('r')) {
+            value += QLatin1Char('\r');
+        } else {
+            value += c;
+            continue;
+        }
+        ++i;
+    }
+    return value;
+}
+
+// A section or key name that would break the line it stands on, or be read
+// as another section or key, is never written.
+bool isPlainName(const QString &name)
+{
+    static const QString kBreaking = QStringLiteral("\r\n=[]");
+    for (const QChar c : name)
+        if (kBreaking.contains(c))
+            return false;
+    return !name.trimmed().isEmpty();
+}
+
 QStringList readLines(const QString &fileName)
 {
     QFile file(fileName);
@@ -89,7 +147,7 @@ QString IniFile::readString(const QString &section, const QString &key,
         }
         QString k, v;
         if (inSection && splitKeyLine(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
-            return v;
+            return unescapedValue(v);
     }
     return defaultValue;
 }
@@ -103,8 +161,10 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const
 {
+    if (!isPlainName(section) || !isPlainName(key))
+        return false;
     QStringList lines = readLines(m_fileName);
-    const QString keyLine = key + QLatin1Char('=') + value;
+    const QString keyLine = key + QLatin1Char('=') + escapedValue(value);
 
     qsizetype sectionStart = -1;   // index of the section line
     qsizetype insertAt = -1;       // after the last non-empty line of the section

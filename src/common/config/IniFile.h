@@ -21,6 +21,9 @@ public:
     bool readBool(const QString &section, const QString &key, bool defaultValue = false) const;
 
     // Creates file, section and key as needed; other lines stay untouched.
+    // Line breaks and backslashes in the value are stored escaped and read
+    // back as written. A section or key name holding a line break, "=" or a
+    // bracket is refused (false) and nothing is written.
     bool writeString(const QString &section, const QString &key, const QString &value) const;
     bool writeBool(const QString &section, const QString &key, bool value) const;
 

@@ -2,8 +2,11 @@
 
 #include "db/Database.h"
 #include "schema/PartnerColumns.h"
+#include "values/AsciiForms.h"
 
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,9 @@ QList<ColumnDef> texts(const QStringList &names)
 // The key that names exactly one line of a line table, so a correction or a
 // delete touches that line and no other with the same number and goods.
 ColumnDef rowKey() { return {QStringLiteral("ID"), T::Identity}; }
+
+// From this version on, barcodes are stored in ASCII.
+constexpr int kAsciiBarcodesVersion = 3;
 
 IndexDef unique(const QStringList &columns) { return {columns, true}; }
 IndexDef index(const QStringList &columns) { return {columns, false}; }
@@ -252,6 +258,42 @@ void createIndexes(Database &db, const TableDef &table)
     }
 }
 
+bool isUniqueColumn(const TableDef &table, const QString &column)
+{
+    return std::any_of(table.indexes.cbegin(), table.indexes.cend(),
+                       [&column](const IndexDef &ix) { return ix.unique && ix.columns == QStringList{column}; });
+}
+
+// Barcodes typed in full-width mode before such input was read as ASCII are
+// stored once in their ASCII form, so a scanner's code finds them. Where the
+// column is unique and the ASCII barcode already has its own row, both rows
+// stay as they are rather than one being lost.
+void storeBarcodesAsAscii(Database &db)
+{
+    for (const TableDef &table : Schema::tables()) {
+        for (const QString &column : table.columnNames()) {
+            if (column != QLatin1String("SP_TM") && column != QLatin1String("tm"))
+                continue;
+            const bool unique = isUniqueColumn(table, column);
+            QSqlQuery stored = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table.name));
+            QList<std::pair<QString, QString>> changes;
+            while (stored.next()) {
+                const QString barcode = stored.value(0).toString();
+                const QString ascii = toAsciiForms(barcode);
+                if (ascii != barcode)
+                    changes.append({barcode, ascii});
+            }
+            for (const auto &[barcode, ascii] : changes) {
+                const SqlParams params{{QStringLiteral(":ascii"), ascii}, {QStringLiteral(":stored"), barcode}};
+                const QString taken = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ascii").arg(table.name, column);
+                if (unique && db.scalar(taken, {{QStringLiteral(":ascii"), ascii}}).toLongLong() > 0)
+                    continue;
+                db.exec(QStringLiteral("UPDATE %1 SET %2 = :ascii WHERE %2 = :stored").arg(table.name, column), params);
+            }
+        }
+    }
+}
+
 }
 
 QStringList TableDef::columnNames() const
@@ -319,10 +361,13 @@ void upgrade(Database &db)
     // finished-looking account set with nobody to log in.
     if (!isFinished(db))
         throw DbError(QStringLiteral("帐套“%1”没有建成：请重新创建它").arg(db.accountSet()));
-    if (storedVersion(db) >= CurrentVersion)
+    const int stored = storedVersion(db);
+    if (stored >= CurrentVersion)
         return;
     Transaction transaction(db);
     apply(db);
+    if (stored < kAsciiBarcodesVersion)
+        storeBarcodesAsAscii(db);
     transaction.commit();
 }
 

@@ -42,7 +42,7 @@ struct TableDef
 // lookups stay case-insensitive on both backends.
 namespace Schema {
 
-inline constexpr int CurrentVersion = 2;
+inline constexpr int CurrentVersion = 3;
 
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
@@ -58,8 +58,9 @@ bool isFinished(Database &db);
 // Creates missing tables, columns and indexes and records the current
 // version, inside the caller's transaction. Safe to run on a current database.
 void apply(Database &db);
-// apply() in a transaction of its own, when the stored version is older;
-// throws DbError for an unfinished account set.
+// apply() in a transaction of its own, when the stored version is older; a
+// database from before version 3 gets its barcodes in ASCII. Throws DbError
+// for an unfinished account set.
 void upgrade(Database &db);
 
 }

@@ -10,6 +10,7 @@
 #include "masterdata/NumberingRuleService.h"
 #include "masterdata/StockWarningSettings.h"
 #include "schema/Schema.h"
+#include "values/AsciiForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,13 +88,15 @@ QTableView *dataGrid(const char *name)
     return grid;
 }
 
-// Typing filter of the threshold: keys that would leave anything but digits are refused.
+// Typing filter of the threshold: keys that would leave anything but digits
+// are refused; full-width digits are read as digits.
 class FloorValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
+        input = toAsciiForms(input);
         return StockWarningSettings::isValidFloor(input) ? Acceptable : Invalid;
     }
 };
@@ -189,7 +192,7 @@ QGroupBox *DefinitionsWindow::buildRulesGroup()
     auto *group = named(new QGroupBox(QStringLiteral("自定义编码:")), "zdybm");
     m_systemNumber = named(new QLineEdit, "bh");
     m_systemNumber->setReadOnly(true);
-    m_prefix = named(new QLineEdit, "mc");
+    m_prefix = asciiOnly(named(new QLineEdit, "mc"));
     m_prefix->setReadOnly(true);
     m_prefix->setMaxLength(NumberingRuleService::maxPrefixLength(QString()));
     m_kind = named(new QComboBox, "lx");

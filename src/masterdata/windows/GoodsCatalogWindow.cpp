@@ -114,7 +114,7 @@ QGroupBox *GoodsCatalogWindow::buildEditGroup()
     m_edit = named(new QGroupBox, "gp");
     m_code = named(new QLineEdit, "bh");
     m_code->setReadOnly(true);
-    m_barcode = named(new QLineEdit, "TM");
+    m_barcode = asciiOnly(named(new QLineEdit, "TM"));
     m_name = named(new QLineEdit, "mc");
     m_shortCode = named(new QLineEdit, "JM");
     m_shortCode->setReadOnly(true);

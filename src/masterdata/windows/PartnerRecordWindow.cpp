@@ -75,6 +75,12 @@ bool isDigitsOnly(PartnerField field)
     return field == PartnerField::Phone || field == PartnerField::Postcode || field == PartnerField::Fax;
 }
 
+// Bank account and tax numbers hold letters and signs besides digits.
+bool isAsciiCode(PartnerField field)
+{
+    return field == PartnerField::Account || field == PartnerField::TaxNumber;
+}
+
 bool isWide(PartnerField field)
 {
     return field == PartnerField::Name || field == PartnerField::Address || field == PartnerField::Remark
@@ -183,6 +189,8 @@ QWidget *PartnerRecordWindow::buildTab(std::initializer_list<PartnerField> field
             edit->setReadOnly(isDerived(field));
             if (isDigitsOnly(field))
                 digitsOnly(edit);
+            else if (isAsciiCode(field))
+                asciiOnly(edit);
             control = edit;
         }
         m_fields[size_t(field)] = control;

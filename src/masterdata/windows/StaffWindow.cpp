@@ -84,6 +84,7 @@ StaffWindow::StaffWindow(Database &db, QWidget *parent)
         grid->addWidget(edit, i / kFieldsPerLine, 2 * (i % kFieldsPerLine) + 1);
         m_fields[size_t(i)] = edit;
     }
+    asciiOnly(field(StaffField::Telephone));
     tabs->addTab(details, QStringLiteral("基本信息"));
     connect(field(StaffField::Name), &QLineEdit::textChanged, this,
             [this](const QString &name) { field(StaffField::ShortCode)->setText(shortCode(name)); });

@@ -5,6 +5,7 @@
 #include "documents/DocumentService.h"
 #include "documents/windows/DocumentEntryWindow.h"
 #include "documents/windows/OrderEntryWindow.h"
+#include "masterdata/GoodsCatalogService.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
@@ -162,6 +163,32 @@ private slots:
         QCOMPARE(moneyFromSql(rows.value(3)), Money::fromFen(1999));
         QCOMPARE(rows.value(5).toInt(), 2);
         QCOMPARE(moneyFromSql(rows.value(6)), Money::fromFen(3998));
+    }
+
+    // Goods whose barcode was typed in full-width mode in the goods window are
+    // found by the scanner's ASCII barcode, in the order and in the receipt.
+    void fullWidthBarcodeFromTheCatalogueIsFoundByScanning_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::newRow("purchase order") << true;
+        QTest::newRow("purchase receipt") << false;
+    }
+    void fullWidthBarcodeFromTheCatalogueIsFoundByScanning()
+    {
+        QFETCH(bool, order);
+        GoodsCatalogService(db()).save({QStringLiteral("SP0009"), QStringLiteral("６９０１２３４５６７８９０"),
+                                        QStringLiteral("六号电池"), QStringLiteral("LHDC"), QStringLiteral("电池"),
+                                        QStringLiteral("节"), QStringLiteral("AA"), QStringLiteral("5.5"),
+                                        QStringLiteral("8"), QStringLiteral("华东纸业"), QString()},
+                                       GoodsCatalogService::CodeOrigin::Existing);
+        if (order)
+            open<OrderEntryWindow>(DocumentKind::PurchaseOrder);
+        else
+            open<DocumentEntryWindow>(DocumentKind::PurchaseReceipt);
+        scan("tm", QStringLiteral("6901234567890"));
+        QVERIFY(m_messages->texts().isEmpty());
+        QCOMPARE(cell(0, 1), QStringLiteral("6901234567890"));
+        QCOMPARE(cell(0, 2), QStringLiteral("SP0009"));
     }
 
     void unknownAndRepeatedGoodsAreRefused()

@@ -4,6 +4,7 @@
 #include "feedback/windows/FeedbackWindow.h"
 #include "support/MessageRecorder.h"
 #include "support/TempProgramFolder.h"
+#include "support/WindowControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -162,6 +163,29 @@ private slots:
         QCOMPARE(saved.readString(QStringLiteral("USERINFO"), QStringLiteral("联系信息")), QStringLiteral("10001"));
         QCOMPARE(saved.readString(QStringLiteral("USERINFO"), QStringLiteral("意见")), QStringLiteral("很好用"));
         QVERIFY(AppConfig::readStartup().feedbackSent());
+    }
+
+    // A second line that looks like a key stays part of the opinion.
+    void twoLineOpinionReadsBackAsTwoLines()
+    {
+        MessageRecorder boxes;
+        Card card;
+        card.window.show();
+        card.fill();
+        card.opinion()->setFocus();
+        card.opinion()->clear();
+        typeText(card.opinion(), QStringLiteral("希望增加条码打印"));
+        QTest::keyClick(card.opinion(), Qt::Key_Return);
+        typeText(card.opinion(), QStringLiteral("省份=北京"));
+        card.submit();
+
+        const IniFile saved(FeedbackService::cardFile());
+        QCOMPARE(saved.readString(QStringLiteral("USERINFO"), QStringLiteral("意见")),
+                 QStringLiteral("希望增加条码打印\n省份=北京"));
+        QCOMPARE(saved.readString(QStringLiteral("USERINFO"), QStringLiteral("省份")), QStringLiteral("山东"));
+        QFile file(FeedbackService::cardFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 8);   // the section and its seven keys
     }
 
     void openCardShowsTheCardModally()

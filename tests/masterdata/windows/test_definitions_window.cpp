@@ -99,7 +99,7 @@ private:
         auto *edit = control<QLineEdit>(window(), "mc");
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, prefix);
+        pressKeys(edit, prefix);
     }
 
     // "tj", "xg", "sc", "bc" press buttons; "dbl" double-clicks the rule of 采购编号.
@@ -336,6 +336,9 @@ private slots:
         QTest::newRow("prefix in use") << QStringLiteral("配送编号") << QStringLiteral("CG") << kPrefixExists
                                        << QStringLiteral("该编码已经存在，请更换") << QStringLiteral("出错")
                                        << int(QMessageBox::Warning) << true;
+        QTest::newRow("prefix in use, typed full-width") << QStringLiteral("配送编号") << QStringLiteral("ＣＧ")
+                                                        << kPrefixExists << QStringLiteral("该编码已经存在，请更换")
+                                                        << QStringLiteral("出错") << int(QMessageBox::Warning) << true;
         QTest::newRow("kind has its rule") << QStringLiteral("采购编号") << QStringLiteral("ZZ") << kPrefixFree
                                            << QStringLiteral("记录已经存在，不允许重复添加") << QStringLiteral("出错")
                                            << int(QMessageBox::Warning) << false;
@@ -548,14 +551,15 @@ private slots:
 
         floor->clear();
         QTest::keyClicks(floor, "1a-2.5 ");
-        QCOMPARE(floor->text(), QStringLiteral("125"));
+        pressKeys(floor, QStringLiteral("０"));   // a full-width digit counts as a digit
+        QCOMPARE(floor->text(), QStringLiteral("1250"));
         popUp->click();
         click(window(), "BitBtn1");
         QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("保存成功！")});
         QCOMPARE(m_messages->last().caption, QStringLiteral("提示"));
         QVERIFY(window().isVisible());
 
-        QCOMPARE(AppConfig::readStartup().warningFloor, QStringLiteral("125"));
+        QCOMPARE(AppConfig::readStartup().warningFloor, QStringLiteral("1250"));
         QVERIFY(AppConfig::warningPopupEnabled());
     }
 };

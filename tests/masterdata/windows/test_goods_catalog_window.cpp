@@ -6,9 +6,11 @@
 
 #include "ProgramFolder.h"
 #include "common/windows/LockTimer.h"
+#include "documents/DocumentService.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
+#include "values/Money.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -370,6 +372,36 @@ private slots:
             QTest::keyClicks(edit(price), "1a2.B5-x");
             QCOMPARE(edit(price)->text(), QStringLiteral("12.5"));
         }
+    }
+
+    // With the input method in full-width mode, and a scanner typing through
+    // it, price and barcode are stored in ASCII, so the scanner's own code
+    // finds the item later; names and remarks keep what was typed.
+    void fullWidthPriceAndBarcodeAreStoredAsAscii()
+    {
+        open();
+        click(window(), "BitBtn1");
+        typeText(edit("mc"), QStringLiteral("六号电池"));
+        choose("fl", QStringLiteral("纸品"));
+        choose("gg", QStringLiteral("A4"));
+        pressKeys(edit("TM"), QStringLiteral("６９０１２３４５６７８９０"));
+        pressKeys(edit("dj"), QStringLiteral("５．５"));
+        typeText(edit("lsj"), QStringLiteral("１２．５"));
+        edit("gys")->setText(QStringLiteral("华东纸业"));
+        typeText(edit("bz"), QStringLiteral("ＡＡ型"));
+        click(window(), "bc");
+
+        QCOMPARE(m_messages->texts(), QStringList{kSaved});
+        const QStringList row = gridRow(0);
+        QCOMPARE(row.at(GoodsColumn::Barcode), QStringLiteral("6901234567890"));
+        QCOMPARE(row.at(GoodsColumn::Name), QStringLiteral("六号电池"));
+        QCOMPARE(row.at(GoodsColumn::Remark), QStringLiteral("ＡＡ型"));
+        QCOMPARE(moneyFromSql(db().scalar(QStringLiteral("SELECT SP_GJDJ FROM SP_JCXXB"))), Money::fromFen(550));
+        QCOMPARE(moneyFromSql(db().scalar(QStringLiteral("SELECT SP_LSJ FROM SP_JCXXB"))), Money::fromFen(1250));
+        const std::optional<DocumentLine> scanned =
+            DocumentService(db()).goodsByBarcode(DocumentKind::PurchaseOrder, QStringLiteral("6901234567890"));
+        QVERIFY(scanned);
+        QCOMPARE(scanned->code, QStringLiteral("SP0001"));
     }
 
     void supplierIsPickedFromTheLookup()

@@ -286,6 +286,35 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("0215"));
     }
 
+    // Committed by an input method in full-width mode: numbers are kept in
+    // ASCII, names as typed.
+    void numberFieldsReadFullWidthAsAscii_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("held");
+        const int customer = int(PartnerKind::Customer);
+        const int supplier = int(PartnerKind::Supplier);
+        QTest::newRow("customer phone") << customer << "KHLXDH" << "０５３１８８" << "053188";
+        QTest::newRow("customer account") << customer << "KHYHZH" << "６２２２－０２" << "6222-02";
+        QTest::newRow("customer tax number") << customer << "KHSH" << "９１３７ＡＢ" << "9137AB";
+        QTest::newRow("supplier postcode") << supplier << "YB" << "２５００００" << "250000";
+        QTest::newRow("supplier account") << supplier << "yhzh" << "６２２２　０２" << "6222 02";
+        QTest::newRow("customer name stays") << customer << "KHMC" << "ＡＢ商贸" << "ＡＢ商贸";
+    }
+    void numberFieldsReadFullWidthAsAscii()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, held);
+        PartnerRecordWindow &window = openNew(PartnerKind(kind));
+        auto *edit = control<QLineEdit>(window, qPrintable(field));
+        typeText(edit, typed);
+        QCOMPARE(edit->text(), held);
+    }
+
     void shortCodeFollowsTheName()
     {
         PartnerRecordWindow &window = openNew(PartnerKind::Supplier);
