@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libxkbcommon-dev
   libxlsxwriter-dev libcurl4-openssl-dev libsodium-dev
+  libsqlite3-dev libpq-dev
   xvfb xauth imagemagick fonts-noto-cjk poppler-utils
   postgresql python3-pyftpdlib python3-openpyxl unicode-data
 )

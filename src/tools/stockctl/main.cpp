@@ -4,6 +4,7 @@
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
+#include "admin/BackupService.h"
 #include "config/AppConfig.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -69,6 +70,29 @@ int demoGoods(const ConnectionSettings &settings, const QStringList &args)
     return 0;
 }
 
+// Scheduled backups (cron, systemd timers) and restores, with the same file
+// format and checks as the backup window.
+int backupOrRestore(const ConnectionSettings &settings, const QStringList &args)
+{
+    const bool backingUp = args.first() == QLatin1String("backup");
+    if (args.size() != 3) {
+        err() << "用法: stockctl " << args.first() << " 帐套编号 文件\n";
+        return 2;
+    }
+    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return 2;
+    }
+    Database db(settings, args.at(1));
+    BackupService service(db);
+    if (backingUp)
+        service.backup(args.at(2));
+    else
+        service.restore(args.at(2));
+    out() << (backingUp ? "备份成功: " : "还原成功: ") << args.at(1) << " " << args.at(2) << "\n";
+    return 0;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -83,14 +107,16 @@ int main(int argc, char *argv[])
         "  init                             create the system account set maindata (or upgrade it)\n"
         "  create-account-set CODE NAME     create a new account set from the template\n"
         "  list-account-sets                list the account sets recorded in maindata\n"
-        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE"));
+        "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE\n"
+        "  backup CODE FILE                 back account set CODE up into FILE (replaced when complete)\n"
+        "  restore CODE FILE                replace the rows of account set CODE with those of backup FILE"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | backup | restore"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -111,6 +137,8 @@ int main(int argc, char *argv[])
             return listAccountSets(service);
         if (command == QLatin1String("demo-goods"))
             return demoGoods(settings, args);
+        if (command == QLatin1String("backup") || command == QLatin1String("restore"))
+            return backupOrRestore(settings, args);
         err() << "未知命令: " << command << "\n";
         return 2;
     } catch (const UserError &e) {
