@@ -7,6 +7,7 @@
 //
 //   bench_backup [lines] [runs] [sqlite|postgresql]
 
+#include "Median.h"
 #include "admin/BackupService.h"
 #include "db/Database.h"
 #include "db/SqliteDriver.h"
@@ -14,7 +15,6 @@
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -23,27 +23,12 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 
 namespace {
 
 const QStringList kLineTables = {QStringLiteral("SP_CGB"), QStringLiteral("SP_XSB")};
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        ms << clock.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // Lines with a number per document of ten, goods, amounts with fen and dates.
 void generateLines(Database &db, qint64 lines)

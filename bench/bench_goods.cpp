@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs] [sqlite|postgresql]
 
+#include "Median.h"
 #include "common/session/Session.h"
 #include "common/windows/Messages.h"
 #include "db/Database.h"
@@ -29,19 +30,6 @@
 #include <memory>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        ms << clock.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // What any reader of the catalogue must pay at least: the rows off the database.
 void readAllRaw(Database &db)

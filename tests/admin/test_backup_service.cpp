@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QTest>
 
@@ -209,6 +210,33 @@ private slots:
         for (int n = 1; n <= PermissionRow::ColumnCount; ++n)
             QVERIFY2(permissions.value(QStringLiteral("N%1").arg(n).toLower()).toBool() == (n <= 3), qPrintable(QString::number(n)));
         QVERIFY(Schema::storedVersion(set.db()) == Schema::CurrentVersion);
+    }
+
+    // The scheduled form: exit status and messages that cron and systemd report.
+    void stockctlBackupAndRestore()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("stockctl is checked on the embedded default");
+        QTemporaryDir folder;
+        const auto ctl = [&folder](const QStringList &args) {
+            QProcess process;
+            process.start(QStringLiteral(STOCKCTL_PATH), QStringList{QStringLiteral("--folder"), folder.path()} + args);
+            process.waitForFinished(60000);
+            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        };
+        QCOMPARE(ctl({QStringLiteral("init")}).first, 0);
+        const QString file = m_files.filePath(QStringLiteral("nightly.bak"));
+        QCOMPARE(ctl({QStringLiteral("backup"), QStringLiteral("maindata"), file}).first, 0);
+        QCOMPARE(ctl({QStringLiteral("restore"), QStringLiteral("maindata"), file}).first, 0);
+
+        QFile notes(folder.filePath(QStringLiteral("notes.bak")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("shopping list\n");
+        notes.close();
+        const auto refused = ctl({QStringLiteral("restore"), QStringLiteral("maindata"), notes.fileName()});
+        QCOMPARE(refused.first, 1);
+        QVERIFY2(refused.second.contains(QStringLiteral("不是本软件的备份文件")), qPrintable(refused.second));
+        QCOMPARE(ctl({QStringLiteral("backup"), QStringLiteral("maindata")}).first, 2);
     }
 
     void compactionKeepsTheRows()

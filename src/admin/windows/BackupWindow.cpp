@@ -20,14 +20,39 @@ namespace {
 
 const QString kFileFilters = QStringLiteral("备份文件 (*.bak);;所有文件 (*)");
 
-// A path box with its "..." button in one row.
-QHBoxLayout *pathRow(const QString &label, QLineEdit *path, QPushButton *browse, QWidget *parent)
+struct ButtonSpec
 {
+    const char *name;
+    const char *caption;
+};
+
+struct FileGroup
+{
+    QGroupBox *group;
+    QLineEdit *path;
+    QPushButton *browse;
+    QPushButton *start;
+    QPushButton *leave;
+};
+
+// A group with a file path box, its "..." button, and the group's two
+// buttons below them.
+FileGroup fileGroup(QWidget *parent, const char *groupName, const char *title, const char *pathName,
+                    const char *label, ButtonSpec browse, ButtonSpec start, ButtonSpec leave)
+{
+    auto *group = named(new QGroupBox(QString::fromUtf8(title), parent), groupName);
+    FileGroup parts{group, named(new QLineEdit(group), pathName),
+                    namedButton(QLatin1String(browse.name), QString::fromUtf8(browse.caption), group),
+                    namedButton(QLatin1String(start.name), QString::fromUtf8(start.caption), group),
+                    namedButton(QLatin1String(leave.name), QString::fromUtf8(leave.caption), group)};
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(label, parent));
-    row->addWidget(path, 1);
-    row->addWidget(browse);
-    return row;
+    row->addWidget(new QLabel(QString::fromUtf8(label), group));
+    row->addWidget(parts.path, 1);
+    row->addWidget(parts.browse);
+    auto *layout = new QVBoxLayout(group);
+    layout->addLayout(row);
+    layout->addLayout(buttonRow({parts.start, parts.leave}));
+    return parts;
 }
 
 }
@@ -57,34 +82,24 @@ BackupWindow::BackupWindow(Database &db, const Session &session, Task task, std:
 
 QGroupBox *BackupWindow::buildBackup()
 {
-    auto *group = named(new QGroupBox(QStringLiteral("数据备份"), this), "GroupBox1");
-    m_backupPath = named(new QLineEdit(group), "lj");
-    auto *browse = namedButton(QStringLiteral("Button3"), QStringLiteral("..."), group);
-    auto *start = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("备份后退出"), group);
-    auto *close = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("直接退出"), group);
-    auto *layout = new QVBoxLayout(group);
-    layout->addLayout(pathRow(QStringLiteral("备份路径"), m_backupPath, browse, group));
-    layout->addLayout(buttonRow({start, close}));
-    connect(browse, &QPushButton::clicked, this, &BackupWindow::chooseBackupFile);
-    connect(start, &QPushButton::clicked, this, &BackupWindow::backUp);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    return group;
+    const FileGroup parts = fileGroup(this, "GroupBox1", "数据备份", "lj", "备份路径", {"Button3", "..."},
+                                      {"BitBtn1", "备份后退出"}, {"BitBtn2", "直接退出"});
+    m_backupPath = parts.path;
+    connect(parts.browse, &QPushButton::clicked, this, &BackupWindow::chooseBackupFile);
+    connect(parts.start, &QPushButton::clicked, this, &BackupWindow::backUp);
+    connect(parts.leave, &QPushButton::clicked, this, &QDialog::reject);
+    return parts.group;
 }
 
 QGroupBox *BackupWindow::buildRestore()
 {
-    auto *group = named(new QGroupBox(QStringLiteral("数据还原"), this), "GroupBox2");
-    m_restorePath = named(new QLineEdit(group), "hy");
-    auto *browse = namedButton(QStringLiteral("Button4"), QStringLiteral("..."), group);
-    auto *start = namedButton(QStringLiteral("Button5"), QStringLiteral("还原数据"), group);
-    auto *back = namedButton(QStringLiteral("Button6"), QStringLiteral("返回"), group);
-    auto *layout = new QVBoxLayout(group);
-    layout->addLayout(pathRow(QStringLiteral("备份时路径 "), m_restorePath, browse, group));
-    layout->addLayout(buttonRow({start, back}));
-    connect(browse, &QPushButton::clicked, this, &BackupWindow::chooseRestoreFile);
-    connect(start, &QPushButton::clicked, this, &BackupWindow::restore);
-    connect(back, &QPushButton::clicked, this, &BackupWindow::askExit);
-    return group;
+    const FileGroup parts = fileGroup(this, "GroupBox2", "数据还原", "hy", "备份时路径 ", {"Button4", "..."},
+                                      {"Button5", "还原数据"}, {"Button6", "返回"});
+    m_restorePath = parts.path;
+    connect(parts.browse, &QPushButton::clicked, this, &BackupWindow::chooseRestoreFile);
+    connect(parts.start, &QPushButton::clicked, this, &BackupWindow::restore);
+    connect(parts.leave, &QPushButton::clicked, this, &BackupWindow::askExit);
+    return parts.group;
 }
 
 QGroupBox *BackupWindow::buildInitialise()
