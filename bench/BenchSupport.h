@@ -1,10 +1,11 @@
 #pragma once
 
-// What the benchmarks share: medians of repeated runs, and a scratch account
+// What the benchmarks share: medians of repeated runs (Median.h), and a scratch account
 // set from the template on SQLite or on the PostgreSQL server that
 // STOCKDESK_TEST_PG names (scripts/test-services.sh), dropped afterwards.
 
 #include "BenchOptions.h"
+#include "Median.h"
 #include "db/Database.h"
 #include "admin/AccountSetService.h"
 
@@ -15,19 +16,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-inline double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        ms << clock.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 class BenchAccountSet
 {

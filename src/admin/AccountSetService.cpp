@@ -126,3 +126,21 @@ QList<AccountSetEntry> AccountSetService::list() const
                                    query.value(2).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
     return entries;
 }
+
+void AccountSetService::remove(const QString &code, const QString &inUseCode)
+{
+    if (code == DataConfig::SystemAccountSet)
+        throw AccountSetError(QStringLiteral("系统帐套不能删除"));
+    if (code == inUseCode)
+        throw AccountSetError(QStringLiteral("不能删除正在使用的帐套"));
+    Database main(m_settings, DataConfig::SystemAccountSet);
+    const SqlParams byCode{{QStringLiteral(":A"), code}};
+    if (main.scalar(QStringLiteral("SELECT count(*) FROM ZTXXB WHERE ZTBH = :A"), byCode).toInt() == 0)
+        throw AccountSetError(QStringLiteral("请选择表中数据"));
+    // The row goes last: while the drop can still fail, the list keeps
+    // naming a set that exists.
+    const auto driver = SqlDriver::create(m_settings);
+    if (driver->accountSetExists(code))
+        driver->dropStorage(code);
+    main.exec(QStringLiteral("DELETE FROM ZTXXB WHERE ZTBH = :A"), byCode);
+}

@@ -45,6 +45,11 @@ public:
 
     QList<AccountSetEntry> list() const;
 
+    // Drops the account set's database or file, then its ZTXXB row. Refuses
+    // the system account set, the set in use and codes ZTXXB does not list
+    // (AccountSetError); a failed drop keeps the row (DbError).
+    void remove(const QString &code, const QString &inUseCode);
+
     // Checked before a code becomes a database or file name; empty when valid.
     static QString checkCode(const QString &code);
 

@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
+#include "admin/windows/AdminCommands.h"
 #include "app/windows/DateWindow.h"
 #include "app/windows/LockWindow.h"
 #include "app/windows/LoginWindow.h"
@@ -164,6 +165,7 @@ void StockDeskApp::wireMainWindow()
     wireDocumentCommands(*this);
     wireStockCommands(*this);
     wireFinanceCommands(*this);
+    wireAdminCommands(*this);
 }
 
 PrintDatabase &StockDeskApp::printDatabase()
@@ -215,6 +217,8 @@ void StockDeskApp::leaveAccountSet()
 
 void StockDeskApp::exitProgram()
 {
+    if (m_startup.backupOnExit && m_db)
+        offerBackupOnExit(*this);
     leaveAccountSet();
     DataConfig::setAccountSet(DataConfig::SystemAccountSet);
     m_main->closeWithoutAsking();

@@ -173,3 +173,15 @@ bool PostgresDriver::isUniqueViolation(const QSqlError &error) const
 {
     return error.nativeErrorCode() == QLatin1String("23505");
 }
+
+QString PostgresDriver::snapshotStatement() const
+{
+    return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+QString PostgresDriver::identityRestartStatement(const QString &table, const QString &column) const
+{
+    // Names come from the schema declaration, never from input.
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) FROM %1")
+        .arg(foldIdentifier(table), foldIdentifier(column));
+}

@@ -22,6 +22,8 @@ public:
     QString beginStatement() const override;
     QDateTime serverNow(const QSqlDatabase &db) const override;
     bool isUniqueViolation(const QSqlError &error) const override;
+    QString snapshotStatement() const override;
+    QString identityRestartStatement(const QString &table, const QString &column) const override;
 
 private:
     QSqlDatabase connect(const QString &connectionName, const QString &database) const;

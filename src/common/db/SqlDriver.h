@@ -45,4 +45,12 @@ public:
     virtual QString beginStatement() const = 0;
     virtual QDateTime serverNow(const QSqlDatabase &db) const = 0;
     virtual bool isUniqueViolation(const QSqlError &error) const = 0;
+
+    // Begins a read-only transaction that sees the whole account set as it
+    // stood at one moment, so a backup is consistent while others write.
+    virtual QString snapshotStatement() const = 0;
+    // After rows were inserted with their own identity values: the statement
+    // that makes the next generated value follow the largest one, or empty
+    // when the backend keeps track by itself.
+    virtual QString identityRestartStatement(const QString &table, const QString &column) const = 0;
 };

@@ -173,3 +173,16 @@ bool SqliteDriver::isUniqueViolation(const QSqlError &error) const
     return (code == QLatin1String("19") || code == QLatin1String("2067") || code == QLatin1String("1555"))
            && error.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
 }
+
+QString SqliteDriver::snapshotStatement() const
+{
+    // A deferred transaction reads one snapshot of the write-ahead log and
+    // leaves the write lock to others.
+    return QStringLiteral("BEGIN");
+}
+
+QString SqliteDriver::identityRestartStatement(const QString &, const QString &) const
+{
+    // AUTOINCREMENT remembers every inserted key, given or generated.
+    return {};
+}

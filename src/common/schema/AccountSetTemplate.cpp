@@ -61,19 +61,6 @@ const QList<DefinitionSeed> &definitionSeeds()
     return seeds;
 }
 
-void insertAdministrator(Database &db, const QString &password)
-{
-    db.exec(QStringLiteral("INSERT INTO USER_XX (USER_ID, USER_NM, USER_PWD, USER_QS, drzt) "
-                           "VALUES (:id, :nm, :pwd, :qs, :drzt)"),
-            {{QStringLiteral(":id"), AccountSetTemplate::AdminUserId},
-             {QStringLiteral(":nm"), AccountSetTemplate::AdminUserName},
-             {QStringLiteral(":pwd"), PasswordHash::hash(password)},
-             {QStringLiteral(":qs"), Session::AdminRole},
-             {QStringLiteral(":drzt"), false}});
-
-    PermissionRow::insert(db, AccountSetTemplate::AdminUserId, QList<bool>(PermissionRow::ColumnCount, true));
-}
-
 void insertNumberingRules(Database &db)
 {
     const QStringList types = Schema::numberTypes();
@@ -104,6 +91,18 @@ QString defaultPrefix(const QString &numberType)
     return prefixes().value(numberType);
 }
 
+void insertAdministrator(Database &db, const QString &password, const QList<bool> &permissions)
+{
+    db.exec(QStringLiteral("INSERT INTO USER_XX (USER_ID, USER_NM, USER_PWD, USER_QS, drzt) "
+                           "VALUES (:id, :nm, :pwd, :qs, :drzt)"),
+            {{QStringLiteral(":id"), AdminUserId},
+             {QStringLiteral(":nm"), AdminUserName},
+             {QStringLiteral(":pwd"), PasswordHash::hash(password)},
+             {QStringLiteral(":qs"), Session::AdminRole},
+             {QStringLiteral(":drzt"), false}});
+    PermissionRow::insert(db, AdminUserId, permissions);
+}
+
 void apply(Database &db, bool systemAccountSet, const QString &adminPassword)
 {
     Transaction transaction(db);
@@ -113,7 +112,7 @@ void apply(Database &db, bool systemAccountSet, const QString &adminPassword)
                 {{QStringLiteral(":code"), DataConfig::SystemAccountSet},
                  {QStringLiteral(":name"), SystemAccountSetName}});
     }
-    insertAdministrator(db, adminPassword);
+    insertAdministrator(db, adminPassword, QList<bool>(PermissionRow::ColumnCount, true));
     insertNumberingRules(db);
     insertDefinitions(db);
     transaction.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Database;
@@ -15,6 +16,10 @@ inline const QString SystemAccountSetName = QStringLiteral("系统帐套");
 
 // The prefix of each number type, in the order of Schema::numberTypes().
 QString defaultPrefix(const QString &numberType);
+
+// Adds the administrator YH0001, not logged in, with the password hashed
+// and one permission flag per command (N1 … N49).
+void insertAdministrator(Database &db, const QString &password, const QList<bool> &permissions);
 
 // Creates the schema and the seed rows in one transaction. The system
 // account set also lists itself in ZTXXB.

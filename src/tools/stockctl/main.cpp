@@ -5,6 +5,7 @@
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
+#include "admin/BackupService.h"
 #include "config/AppConfig.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -150,6 +151,29 @@ int importMasterData(const ConnectionSettings &settings, const QStringList &args
     return 0;
 }
 
+// Scheduled backups (cron, systemd timers) and restores, with the same file
+// format and checks as the backup window.
+int backupOrRestore(const ConnectionSettings &settings, const QStringList &args)
+{
+    const bool backingUp = args.first() == QLatin1String("backup");
+    if (args.size() != 3) {
+        err() << "用法: stockctl " << args.first() << " 帐套编号 文件\n";
+        return 2;
+    }
+    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return 2;
+    }
+    Database db(settings, args.at(1));
+    BackupService service(db);
+    if (backingUp)
+        service.backup(args.at(2));
+    else
+        service.restore(args.at(2));
+    out() << (backingUp ? "备份成功: " : "还原成功: ") << args.at(1) << " " << args.at(2) << "\n";
+    return 0;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -169,14 +193,16 @@ int main(int argc, char *argv[])
         "  sign-release DIR KEYFILE [NAME]  write the signed manifest of the release folder DIR (version NAME,\n"
         "                                   or else the name of its first .txt file)\n"
         "  import-goods|import-customers|import-suppliers CODE FILE\n"
-        "                                   import goods, customers or suppliers from an .xlsx or .csv file"));
+        "                                   import goods, customers or suppliers from an .xlsx or .csv file\n"
+        "  backup CODE FILE                 back account set CODE up into FILE (replaced when complete)\n"
+        "  restore CODE FILE                replace the rows of account set CODE with those of backup FILE"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | import-... | release-key | sign-release"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | import-... | release-key | sign-release | backup | restore"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -203,6 +229,8 @@ int main(int argc, char *argv[])
             return listAccountSets(service);
         if (command == QLatin1String("demo-goods"))
             return demoGoods(settings, args);
+        if (command == QLatin1String("backup") || command == QLatin1String("restore"))
+            return backupOrRestore(settings, args);
         if (command.startsWith(QLatin1String("import-")))
             return importMasterData(settings, args);
         err() << "未知命令: " << command << "\n";

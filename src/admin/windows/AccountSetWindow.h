@@ -1,0 +1,39 @@
+#pragma once
+
+#include "admin/AccountSetService.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QModelIndex;
+class QTableView;
+class StringGridModel;
+
+// 帐套管理 (TForm13), opened by 帐套创建 (N77) and 帐套编辑 (N78) in the system
+// account set: lists the account sets, creates one from the template and
+// deletes one chosen from the list.
+class AccountSetWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `inUseCode` is the account set of the running login, which stays.
+    AccountSetWindow(const ConnectionSettings &settings, const QString &inUseCode, QWidget *parent = nullptr);
+
+    static void open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode);
+
+    // Reads ZTXXB into the list.
+    void reload();
+
+private:
+    void rowDoubleClicked(const QModelIndex &index);
+    void create();
+    void remove();
+
+    AccountSetService m_service;
+    QString m_inUseCode;
+    StringGridModel *m_model;
+    QTableView *m_grid;
+    QLineEdit *m_name;
+    QLineEdit *m_code;
+};
