@@ -1,6 +1,7 @@
 #include "support/TestBackend.h"
 
 #include "BackupSamples.h"
+#include "admin/AccountSetService.h"
 #include "admin/BackupService.h"
 #include "schema/PermissionRow.h"
 #include "security/PasswordHash.h"
@@ -21,9 +22,8 @@ public:
     SqliteAccountSet()
     {
         m_settings.address = m_dir.path();
-        SqlDriver::create(m_settings)->createStorage(m_code);
+        AccountSetService::build(m_settings, m_code, false, QStringLiteral("1"));
         m_db = std::make_unique<Database>(m_settings, m_code);
-        AccountSetTemplate::apply(*m_db, false, QStringLiteral("1"));
     }
     Database &db() { return *m_db; }
 

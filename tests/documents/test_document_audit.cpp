@@ -610,10 +610,20 @@ private slots:
                           {QStringLiteral("--audit-until-killed"), set.settings().address, set.code()});
             QVERIFY(process.waitForReadyRead(30000));
             QVERIFY(process.readLine().trimmed() == "auditing");
-            // Let it audit for a while: some runs die inside a transaction,
-            // others between two.
-            if (process.waitForFinished(int(random.bounded(20, 200))))
-                QFAIL("the workstation ran out of documents before it was killed");
+            // Let it audit a random number of documents, then kill it at once:
+            // counted in documents rather than milliseconds, so a fast machine
+            // cannot finish the lot first. Some kills land inside a
+            // transaction, others between two.
+            const int target = int(random.bounded(1, 50));
+            int done = 0;
+            while (done < target) {
+                if (!process.canReadLine() && !process.waitForReadyRead(30000))
+                    QFAIL("the workstation stopped before it was killed");
+                while (process.canReadLine() && done < target) {
+                    process.readLine();
+                    ++done;
+                }
+            }
             ::kill(pid_t(process.processId()), SIGKILL);
             QVERIFY(process.waitForFinished(30000));
             ++kills;
@@ -671,8 +681,11 @@ int auditUntilKilled(const QString &folder, const QString &code)
             pending << row.at(0);
     std::printf("auditing\n");
     std::fflush(stdout);
-    for (const QString &number : pending)
+    for (const QString &number : pending) {
         service.audit(sharedKind(number), number, kOperator, kToday);
+        std::printf("audited\n");
+        std::fflush(stdout);
+    }
     return 0;
 }
 

@@ -180,7 +180,7 @@ private slots:
         const QString code = createSet(QStringLiteral("三号店"));
         // A set on the server that ZTXXB does not list is not deleted either.
         const QString unlisted = TestBackend::uniqueCode(QStringLiteral("unlisted"));
-        SqlDriver::create(m_settings)->createStorage(unlisted);
+        AccountSetService::build(m_settings, unlisted, false, QStringLiteral("1"));
         AccountSetWindow window(m_settings, which == QLatin1String("in use") ? code : DataConfig::SystemAccountSet);
         window.reload();
         window.show();
