@@ -1,4 +1,4 @@
-#include "support/MessageRecorder.h"
+#include "support/WindowTestBed.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
 
@@ -27,18 +27,13 @@ const Session kSession{"YH0002", "管理员", "张三", "测试帐套", "t"};
 
 }
 
-class TestDocumentManagementWindow : public QObject
+class TestDocumentManagementWindow : public QObject, private WindowTestBed
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<ScratchAccountSet> m_set;
-    std::unique_ptr<PrintDatabase> m_printDb;
-    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<DocumentManagementWindow> m_window;
 
-    Database &db() { return m_set->db(); }
     QWidget &window() { return *m_window; }
 
     DocumentManagementWindow &open(ManagedKind kind)
@@ -111,18 +106,13 @@ private slots:
 
     void init()
     {
-        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("manage"));
-        m_printDb = std::make_unique<PrintDatabase>(m_home.filePath("pttmp.db"));
-        QVERIFY(m_printDb->open());
-        m_messages = std::make_unique<MessageRecorder>();
+        openBed(QStringLiteral("manage"));
     }
 
     void cleanup()
     {
         m_window.reset();
-        m_messages.reset();
-        m_printDb.reset();
-        m_set.reset();
+        closeBed();
     }
 
     // Opening lists the kind's unaudited documents under its titles, with

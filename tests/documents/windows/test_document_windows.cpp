@@ -1,4 +1,4 @@
-#include "support/MessageRecorder.h"
+#include "support/WindowTestBed.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
 
@@ -28,20 +28,14 @@ const QString kAboveStock = QStringLiteral("数量输入错误，库存数量少
 
 }
 
-class TestDocumentWindows : public QObject
+class TestDocumentWindows : public QObject, private WindowTestBed
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<ScratchAccountSet> m_set;
-    std::unique_ptr<PrintDatabase> m_printDb;
-    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<QDialog> m_window;
 
-    Database &db() { return m_set->db(); }
     QWidget &window() { return *m_window; }
-    int count(const QString &sql) { return db().scalar(sql).toInt(); }
 
     template<typename W>
     W &open(DocumentKind kind)
@@ -112,10 +106,7 @@ private slots:
 
     void init()
     {
-        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("docs"));
-        m_printDb = std::make_unique<PrintDatabase>(m_home.filePath("pttmp.db"));
-        QVERIFY(m_printDb->open());
-        m_messages = std::make_unique<MessageRecorder>();
+        openBed(QStringLiteral("docs"));
         db().exec(QStringLiteral("INSERT INTO GYS_XXB (GYS_ID, GYS_NM) VALUES ('GYS0001', '华东纸业')"));
         db().exec(QStringLiteral("INSERT INTO KH_XXB (KH_ID, KH_NM) VALUES ('KH0001', '东方商场')"));
         db().exec(QStringLiteral("INSERT INTO RY_XXB (职员编号, 姓名) VALUES ('ZY0001', '李四')"));
@@ -126,9 +117,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
-        m_messages.reset();
-        m_printDb.reset();
-        m_set.reset();
+        closeBed();
     }
 
     void twoLinePurchaseOrderIsSaved()

@@ -1,4 +1,4 @@
-#include "support/MessageRecorder.h"
+#include "support/WindowTestBed.h"
 #include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
@@ -52,20 +52,14 @@ private:
 
 }
 
-class TestReturnWindow : public QObject
+class TestReturnWindow : public QObject, private WindowTestBed
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<ScratchAccountSet> m_set;
-    std::unique_ptr<PrintDatabase> m_printDb;
-    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ReturnWindow> m_window;
 
-    Database &db() { return m_set->db(); }
     QWidget &window() { return *m_window; }
-    int count(const QString &sql) { return db().scalar(sql).toInt(); }
 
     ReturnWindow &open(ReturnKind kind)
     {
@@ -143,10 +137,7 @@ private slots:
 
     void init()
     {
-        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("returns"));
-        m_printDb = std::make_unique<PrintDatabase>(m_home.filePath("pttmp.db"));
-        QVERIFY(m_printDb->open());
-        m_messages = std::make_unique<MessageRecorder>();
+        openBed(QStringLiteral("returns"));
         db().exec(QStringLiteral("INSERT INTO RY_XXB (职员编号, 姓名) VALUES ('ZY0001', '李四')"));
         addAuditedLine("SP_CGB", "RK_BH", kReceipt, "6901", "复印纸", 5);
         addAuditedLine("SP_CGB", "RK_BH", kReceipt, "6902", "订书机", 4);
@@ -161,9 +152,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
-        m_messages.reset();
-        m_printDb.reset();
-        m_set.reset();
+        closeBed();
     }
 
     // The menu commands open the window in their mode, numbered from the

@@ -1,4 +1,4 @@
-#include "support/MessageRecorder.h"
+#include "support/WindowTestBed.h"
 #include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
@@ -40,20 +40,14 @@ void setToday(const QDate &day)
 
 }
 
-class TestFinanceWindows : public QObject
+class TestFinanceWindows : public QObject, private WindowTestBed
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<ScratchAccountSet> m_set;
-    std::unique_ptr<PrintDatabase> m_printDb;
-    std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<QDialog> m_window;
 
-    Database &db() { return m_set->db(); }
     QWidget &window() { return *m_window; }
-    int count(const QString &sql) { return db().scalar(sql).toInt(); }
     QLineEdit *edit(const char *name) { return control<QLineEdit>(window(), name); }
     QAbstractItemModel *grid() { return control<QTableView>(window(), "bg")->model(); }
     QString cell(int row, int column) { return grid()->index(row, column).data().toString(); }
@@ -108,17 +102,12 @@ private slots:
     void init()
     {
         setToday(QDate(2024, 2, 29));
-        m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("finw"));
-        m_printDb = std::make_unique<PrintDatabase>(m_home.filePath("pttmp.db"));
-        QVERIFY(m_printDb->open());
-        m_messages = std::make_unique<MessageRecorder>();
+        openBed(QStringLiteral("finw"));
     }
     void cleanup()
     {
         m_window.reset();
-        m_messages.reset();
-        m_printDb.reset();
-        m_set.reset();
+        closeBed();
         AppClock::reset();
     }
 
