@@ -34,21 +34,25 @@ void DocumentDraft::remove(int row)
         m_lines.removeAt(row);
 }
 
+QStringList DocumentDraft::gridRow(int row, bool withStatusColumn) const
+{
+    const DocumentLine &line = m_lines.at(row);
+    QStringList cells{QString::number(row + 1), line.barcode, line.code, line.name, line.shortCode, line.category,
+                      line.size, line.unit, line.unitPrice.toPlainText()};
+    if (line.awaitingQuantity)
+        cells << QString() << QString();
+    else
+        cells << QString::number(line.quantity) << line.amount().toCurrencyText();
+    if (withStatusColumn)
+        cells << QStringLiteral("未审核");
+    cells << line.otherPrice.toPlainText();
+    return cells;
+}
+
 QList<QStringList> DocumentDraft::gridRows(bool withStatusColumn) const
 {
     QList<QStringList> rows;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const DocumentLine &line = m_lines.at(i);
-        QStringList cells{QString::number(i + 1), line.barcode, line.code, line.name, line.shortCode, line.category,
-                          line.size, line.unit, line.unitPrice.toPlainText()};
-        if (line.awaitingQuantity)
-            cells << QString() << QString();
-        else
-            cells << QString::number(line.quantity) << line.amount().toCurrencyText();
-        if (withStatusColumn)
-            cells << QStringLiteral("未审核");
-        cells << line.otherPrice.toPlainText();
-        rows << cells;
-    }
+    for (int i = 0; i < m_lines.size(); ++i)
+        rows << gridRow(i, withStatusColumn);
     return rows;
 }

@@ -33,6 +33,7 @@ public:
     // price, quantity, amount as currency text, the status "未审核" where the
     // grid has that column, and the other price (a hidden column).
     QList<QStringList> gridRows(bool withStatusColumn) const;
+    QStringList gridRow(int row, bool withStatusColumn) const;
 
 private:
     DocumentKind m_kind;

@@ -83,6 +83,14 @@ std::optional<CorrectionRecord> RecordCorrectionService::load(const CorrectionKe
     return record;
 }
 
+Money RecordCorrectionService::typedRetail(const QString &text)
+{
+    const std::optional<Money> retail = Money::parse(toAsciiForms(text).trimmed());
+    if (!retail || retail->isNegative())
+        throw UserError(QStringLiteral("输入金额错误，请重新输入"), QStringLiteral("错误"));
+    return *retail;
+}
+
 void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRecord &record, const QDate &today)
 {
     bool whole = false;

@@ -50,6 +50,10 @@ class RecordCorrectionService
 public:
     explicit RecordCorrectionService(Database &db) : m_db(db) {}
 
+    // A retail price typed for a stock row: an amount of at least 0 with at
+    // most two decimals. Throws UserError with the text to show otherwise.
+    static Money typedRetail(const QString &text);
+
     // The caption of the window's group box for the table.
     static QString caption(CorrectionTable table);
 

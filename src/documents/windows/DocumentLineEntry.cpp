@@ -129,7 +129,7 @@ void DocumentLineEntry::quantityTyped()
     const int row = selectedRow();
     switch (m_draft.setQuantity(row, text.toLongLong())) {
     case DocumentDraft::QuantityResult::Set:
-        refresh(row);
+        refreshLine(row);
         break;
     case DocumentDraft::QuantityResult::AboveStock:
         show(QMessageBox::Information, QStringLiteral("错误"),
@@ -137,7 +137,7 @@ void DocumentLineEntry::quantityTyped()
         setQuantityText(QStringLiteral("0"));
         m_controls.quantity->selectAll();
         m_draft.setQuantity(row, 0);
-        refresh(row);
+        refreshLine(row);
         break;
     case DocumentDraft::QuantityResult::NoLine:
         show(QMessageBox::Information, QStringLiteral("错误"), m_texts.quantityWithoutGoods);
@@ -192,6 +192,19 @@ void DocumentLineEntry::refresh(int selectRow)
     m_model->setRows(m_draft.gridRows(m_statusColumn));
     if (selectRow >= 0)
         m_controls.grid->selectRow(selectRow);
+    showCounts();
+}
+
+void DocumentLineEntry::refreshLine(int row)
+{
+    const QStringList cells = m_draft.gridRow(row, m_statusColumn);
+    for (int column = 0; column < cells.size(); ++column)
+        m_model->setText(row, column, cells.at(column));
+    showCounts();
+}
+
+void DocumentLineEntry::showCounts()
+{
     m_controls.countPanel->setText(DocumentService::lineCountText(m_model->rowCount()));
     if (m_controls.totalPanel)
         m_controls.totalPanel->setText(DocumentService::totalText(m_draft.lines()));

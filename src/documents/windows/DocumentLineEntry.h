@@ -75,6 +75,9 @@ private:
     void lineClicked();
     void addPicked(const QString &code);
     void refresh(int selectRow);
+    // One line's cells and the totals, after its quantity changed.
+    void refreshLine(int row);
+    void showCounts();
     int selectedRow() const;
     void setQuantityText(const QString &text);
     void show(QMessageBox::Icon icon, const QString &caption, const QString &text);

@@ -173,12 +173,12 @@ void RecordCorrectionWindow::save()
     record.partner = m_partner->text();
     record.remark = m_remark->text();
     if (m_key.table == CorrectionTable::Stock) {
-        const std::optional<Money> retail = Money::parse(m_handler->text().trimmed());
-        if (!retail || retail->isNegative()) {
-            Messages::warning(this, kError, QStringLiteral("输入金额错误，请重新输入"));
+        try {
+            record.retail = RecordCorrectionService::typedRetail(m_handler->text());
+        } catch (const UserError &refusal) {
+            Messages::warning(this, refusal.caption(), refusal.message());
             return;
         }
-        record.retail = *retail;
         record.handler = m_entryDate->text();
     } else {
         record.handler = m_handler->text();
