@@ -18,6 +18,7 @@
 #include "documents/windows/DocumentCommands.h"
 #include "stock/windows/StockCommands.h"
 #include "db/Database.h"
+#include "distribution/windows/DistributionCommands.h"
 #include "feedback/windows/FeedbackWindow.h"
 #include "finance/windows/FinanceCommands.h"
 #include "masterdata/DefinitionListService.h"
@@ -26,6 +27,7 @@
 #include "masterdata/windows/PartnerListWindow.h"
 #include "masterdata/windows/PartnerRecordWindow.h"
 #include "masterdata/windows/StaffWindow.h"
+#include "registers/windows/RegisterCommands.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
 
@@ -166,6 +168,8 @@ void StockDeskApp::wireMainWindow()
     wireStockCommands(*this);
     wireFinanceCommands(*this);
     wireAdminCommands(*this);
+    wireDistributionCommands(*this);
+    wireRegisterCommands(*this);
 }
 
 PrintDatabase &StockDeskApp::printDatabase()
