@@ -2,6 +2,7 @@
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
+#include "common/windows/WindowSizing.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 const QString kHint = QStringLiteral("提示");
-constexpr int kColumnWidths[] = {60, 66, 177, 68, 63, 56, 55};
+const QList<int> kColumnWidths{60, 66, 177, 68, 63, 56, 55};
 
 }
 
@@ -51,8 +52,7 @@ PriceAdjustmentWindow::PriceAdjustmentWindow(Database &db, QWidget *parent)
                                    QStringLiteral("零售价")},
                                   this);
     m_grid = listView("DBGrid1", m_model, this);
-    for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
-        m_grid->setColumnWidth(column, kColumnWidths[column]);
+    setColumnWidths(m_grid, kColumnWidths, {5, 6});
 
     auto *kindGroup = named(new QGroupBox(QStringLiteral("调价类型")), "TJLX");
     m_cost = new QRadioButton(QStringLiteral("采购单价"));

@@ -2,6 +2,7 @@
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
+#include "common/windows/WindowSizing.h"
 #include "common/windows/Messages.h"
 #include "masterdata/StockWarningSettings.h"
 
@@ -20,7 +21,7 @@ namespace {
 // The pop-up rises until its top reaches this line.
 constexpr int kRestingTop = 455;
 constexpr int kStep = 4;
-constexpr int kColumnWidths[] = {85, 91, 86, 75};
+const QList<int> kColumnWidths{85, 91, 86, 75};
 
 }
 
@@ -44,8 +45,7 @@ StockWarningWindow::StockWarningWindow(Database &db, qint64 threshold, QWidget *
                                   this);
     m_grid = listView("bg", m_model, this);
     m_grid->setToolTip(QStringLiteral("双击查看详细信息"));
-    for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
-        m_grid->setColumnWidth(column, kColumnWidths[column]);
+    setColumnWidths(m_grid, kColumnWidths);
     auto *close = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("知道了"), this);
     auto *dontRemind = named(new QCheckBox(QStringLiteral("以后不再提示")), "CheckBox1");
 

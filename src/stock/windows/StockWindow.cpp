@@ -2,6 +2,7 @@
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
+#include "common/windows/WindowSizing.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 #include "reports/windows/ReportOutput.h"
@@ -33,7 +34,7 @@ const QString kNoDate = QStringLiteral("---- -- --");
 const QString kFromPrompt = QStringLiteral("请双击选择开始日期");
 const QString kToPrompt = QStringLiteral("请双击选择结束日期");
 const QString kDatePrompt = QStringLiteral("请双击进行选择");
-constexpr int kColumnWidths[StockColumn::Count] = {62, 74, 135, 71, 59, 45, 78, 50, 68, 74, 168, 63, 119};
+const QList<int> kColumnWidths{62, 74, 135, 71, 59, 45, 78, 50, 68, 74, 168, 63, 119};
 // The drop-down's items in the order of StockSearchColumn.
 const char *const kSearchItems[] = {"商品名称", "商品分类", "库存数量", "商品供应商", "购进单价", "经办人", "日期"};
 
@@ -90,8 +91,7 @@ StockWindow::StockWindow(Database &db, PrintDatabase &printDb, const Session &se
     m_grid = listView("bg", m_model, gridGroup);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    for (int column = 0; column < StockColumn::Count; ++column)
-        m_grid->setColumnWidth(column, kColumnWidths[column]);
+    setColumnWidths(m_grid, kColumnWidths, {StockColumn::Cost, StockColumn::Amount, StockColumn::Retail});
     m_fromCalendar = named(new QCalendarWidget, "frqb");
     m_toCalendar = named(new QCalendarWidget, "erqb");
     auto *gridLayout = new QGridLayout(gridGroup);
@@ -210,7 +210,7 @@ void StockWindow::open(QWidget *parent, Database &db, PrintDatabase &printDb, co
 {
     StockWindow window(db, printDb, session, mode, parent);
     window.load();
-    window.setWindowState(Qt::WindowMaximized);
+    openMaximised(&window);
     window.exec();
 }
 
