@@ -44,13 +44,7 @@ QString DistributionOrderService::save(const DistributionOrder &order, const QLi
                      {QStringLiteral(":zt"), QStringLiteral("未审核")},
                      {QStringLiteral(":czy"), order.operatorId}};
     for (const DocumentLine &line : lines) {
-        params.insert(QStringLiteral(":tm"), line.barcode);
-        params.insert(QStringLiteral(":bh"), line.code);
-        params.insert(QStringLiteral(":mc"), line.name);
-        params.insert(QStringLiteral(":jm"), line.shortCode);
-        params.insert(QStringLiteral(":dl"), line.category);
-        params.insert(QStringLiteral(":gg"), line.size);
-        params.insert(QStringLiteral(":dw"), line.unit);
+        bindGoodsColumns(params, line);
         params.insert(QStringLiteral(":lsj"), line.unitPrice.toPlainText());
         params.insert(QStringLiteral(":sl"), line.quantity);
         params.insert(QStringLiteral(":je"), line.amount().toPlainText());

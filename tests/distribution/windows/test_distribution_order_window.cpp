@@ -1,12 +1,11 @@
 #include "support/WindowTestBed.h"
 #include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
 
 #include "ProgramFolder.h"
-#include "app/Workspace.h"
-#include "app/windows/MainWindow.h"
 #include "distribution/windows/DistributionCommands.h"
 #include "distribution/windows/DistributionOrderWindow.h"
 #include "values/AppClock.h"
@@ -38,21 +37,6 @@ QString numberOfToday(int sequence)
 {
     return QStringLiteral("PS") + DateText::compactDay(AppClock::today()) + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
 }
-
-// The running program's side of the command wiring, over the test's database.
-class TestWorkspace : public Workspace
-{
-public:
-    TestWorkspace(Database &db, PrintDatabase &printDb) : m_db(db), m_printDb(printDb) { m_main.setSession(kSession); }
-    MainWindow &mainWindow() override { return m_main; }
-    Database &database() override { return m_db; }
-    PrintDatabase &printDatabase() override { return m_printDb; }
-
-private:
-    MainWindow m_main;
-    Database &m_db;
-    PrintDatabase &m_printDb;
-};
 
 }
 
@@ -150,7 +134,7 @@ private slots:
 
     void commandOpensAnEmptyOrderOfToday()
     {
-        TestWorkspace workspace(db(), *m_printDb);
+        TestWorkspace workspace(db(), *m_printDb, kSession);
         wireDistributionCommands(workspace);
         bool shown = false;
         whenShown(QStringLiteral("TForm31"), [&](QWidget *order) {

@@ -1,9 +1,8 @@
 #include "support/WindowTestBed.h"
 #include "support/TestBackend.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 
-#include "app/Workspace.h"
-#include "app/windows/MainWindow.h"
 #include "distribution/DistributionOrderService.h"
 #include "documents/DocumentAuditService.h"
 #include "documents/DocumentService.h"
@@ -28,21 +27,6 @@
 namespace {
 
 const Session kSession{"YH0002", "管理员", "张三", "测试帐套", "t"};
-
-// The running program's side of the command wiring, over the test's database.
-class TestWorkspace : public Workspace
-{
-public:
-    TestWorkspace(Database &db, PrintDatabase &printDb) : m_db(db), m_printDb(printDb) { m_main.setSession(kSession); }
-    MainWindow &mainWindow() override { return m_main; }
-    Database &database() override { return m_db; }
-    PrintDatabase &printDatabase() override { return m_printDb; }
-
-private:
-    MainWindow m_main;
-    Database &m_db;
-    PrintDatabase &m_printDb;
-};
 
 }
 
@@ -313,7 +297,7 @@ private slots:
         const QString number = service.save({service.proposeNumber(today), QStringLiteral("王五"),
                                              QStringLiteral("东方商场"), today, today.addDays(1), QStringLiteral("YH0001")},
                                             {line});
-        TestWorkspace workspace(db(), *m_printDb);
+        TestWorkspace workspace(db(), *m_printDb, kSession);
         wireDocumentCommands(workspace);
         bool entered = false;
         whenShown(QStringLiteral("TForm32"), [&](QWidget *manage) {
