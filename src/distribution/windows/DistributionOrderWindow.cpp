@@ -159,7 +159,7 @@ void DistributionOrderWindow::exportLines()
     layout.columns = {CellSource::text(m_number->text()), CellSource::text(m_courier->currentText()),
                       CellSource::text(DateText::day(m_deliveryDate->date())),
                       CellSource::text(DateText::day(m_orderDate->date()))};
-    // Goods columns as the grid holds them, unit before specification.
+    // The goods columns as the grid holds them, with the unit before the size (规格).
     for (int column : {1, 2, 3, 4, 5, 7, 6, 8})
         layout.columns << CellSource::column(column);
     layout.columns << CellSource::text(m_receiver->text()) << CellSource::text(kNotAudited);
