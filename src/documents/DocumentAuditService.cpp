@@ -75,6 +75,32 @@ ManagedKindInfo returnInfo(const char *name, const char *table, const char *part
             std::nullopt};
 }
 
+const QString kDistributionTable = QStringLiteral("SP_PSB");
+
+ManagedKindInfo distributionInfo()
+{
+    return {QStringLiteral("配送订单"),
+            kDistributionTable,
+            {},
+            QStringLiteral("PS_DDH"),
+            QStringLiteral("DDZT"),
+            QStringLiteral("DDRQ"),
+            {QStringLiteral("PS_DDH"), QStringLiteral("DDRQ"), QStringLiteral("PSY"), QStringLiteral("PS_RQ"),
+             QStringLiteral("PS_DZ"), QStringLiteral("DDZT"), QStringLiteral("CZY")},
+            titles({"订单号", "订单日期", "配送员", "配送日期", "配送地址", "订单状态", "操作员"}),
+            4,
+            {{QStringLiteral("订单号"), QStringLiteral("PS_DDH"), true},
+             {QStringLiteral("条码"), QStringLiteral("SP_TM"), true},
+             {QStringLiteral("名称"), QStringLiteral("SP_MC")},
+             {QStringLiteral("简码"), QStringLiteral("SP_JM")},
+             {QStringLiteral("分类"), QStringLiteral("SP_DL")},
+             {QStringLiteral("配送员"), QStringLiteral("PSY")},
+             {QStringLiteral("状态"), QStringLiteral("DDZT")}},
+            false,
+            StockEffect::None,
+            std::nullopt};
+}
+
 LineColumns lineColumns(const ManagedKindInfo &info)
 {
     if (info.effect == StockEffect::PurchaseReturn)
@@ -85,8 +111,10 @@ LineColumns lineColumns(const ManagedKindInfo &info)
                 QStringLiteral("SP_XSJE"), {}};
     const QString cost = QStringLiteral("SP_GJDJ");
     const QString retail = QStringLiteral("SP_LSJ");
+    // Distribution lines keep the retail price only.
+    const QString other = info.table == kDistributionTable ? QString() : info.purchase ? retail : cost;
     return {QStringLiteral("SP_BH"), QStringLiteral("SP_MC"), info.purchase ? cost : retail, QStringLiteral("SP_SL"),
-            QStringLiteral("ZJE"), info.purchase ? retail : cost};
+            QStringLiteral("ZJE"), other};
 }
 
 // "WHERE number = :n", with the kind's LX for the kinds that share SP_DDB.
@@ -204,6 +232,7 @@ const ManagedKindInfo &managedKind(ManagedKind kind)
     static const ManagedKindInfo salesReturn =
         returnInfo("销售退货单", "XS_THB", "SP_KH", titles({"退货编号", "销售日期", "经办人", "客户", "操作员", "状态"}),
                    StockEffect::SalesReturn);
+    static const ManagedKindInfo distribution = distributionInfo();
     switch (kind) {
     case ManagedKind::PurchaseOrder:
         return purchaseOrder;
@@ -217,6 +246,8 @@ const ManagedKindInfo &managedKind(ManagedKind kind)
         return purchaseReturn;
     case ManagedKind::SalesReturn:
         return salesReturn;
+    case ManagedKind::DistributionOrder:
+        return distribution;
     }
     return purchaseOrder;
 }

@@ -13,13 +13,22 @@
 class Database;
 
 // The document kinds the management window lists, audits and cancels. A new
-// kind (distribution orders) is one more entry here and in managedKind().
-enum class ManagedKind { PurchaseOrder, SalesOrder, PurchaseReceipt, SalesDelivery, PurchaseReturn, SalesReturn };
+// kind is one more entry here and in managedKind().
+enum class ManagedKind
+{
+    PurchaseOrder,
+    SalesOrder,
+    PurchaseReceipt,
+    SalesDelivery,
+    PurchaseReturn,
+    SalesReturn,
+    DistributionOrder,
+};
 
 // What an audit does to stock and the registers.
 enum class StockEffect
 {
-    None,           // orders: the status only
+    None,           // orders and distribution orders: the status only
     Receipt,        // SP_CGB lines; quantity and amount added, a missing stock row created
     Delivery,       // SP_XSB lines; quantity taken, value := new quantity x the line's cost
     PurchaseReturn, // quantity and refund taken off an existing stock row
@@ -38,7 +47,7 @@ struct SearchColumn
 struct ManagedKindInfo
 {
     QString name;                 // the kind's caption: "采购订单" ...
-    QString table;                // SP_DDB, CG_THB, XS_THB
+    QString table;                // SP_DDB, CG_THB, XS_THB, SP_PSB
     QString kindFilter;           // LX value for SP_DDB kinds, empty otherwise
     QString numberColumn;         // PS_DDH or TH_BH
     QString statusColumn;         // DDZT or DJZT
@@ -49,7 +58,9 @@ struct ManagedKindInfo
     QList<SearchColumn> searchColumns;
     bool purchase;                // priced at cost; the partner is a supplier
     StockEffect effect;
-    std::optional<DocumentKind> entryKind;   // what "开单" enters; none for returns
+    // What "开单" enters; none for returns and for distribution orders,
+    // which have an entry window of their own.
+    std::optional<DocumentKind> entryKind;
 };
 
 const ManagedKindInfo &managedKind(ManagedKind kind);

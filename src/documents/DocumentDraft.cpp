@@ -34,7 +34,7 @@ void DocumentDraft::remove(int row)
         m_lines.removeAt(row);
 }
 
-QStringList DocumentDraft::gridRow(int row, bool withStatusColumn) const
+QStringList DocumentDraft::gridRow(int row, const QStringList &repeatedCells) const
 {
     const DocumentLine &line = m_lines.at(row);
     QStringList cells{QString::number(row + 1), line.barcode, line.code, line.name, line.shortCode, line.category,
@@ -43,16 +43,15 @@ QStringList DocumentDraft::gridRow(int row, bool withStatusColumn) const
         cells << QString() << QString();
     else
         cells << QString::number(line.quantity) << line.amount().toCurrencyText();
-    if (withStatusColumn)
-        cells << QStringLiteral("未审核");
+    cells << repeatedCells;
     cells << line.otherPrice.toPlainText();
     return cells;
 }
 
-QList<QStringList> DocumentDraft::gridRows(bool withStatusColumn) const
+QList<QStringList> DocumentDraft::gridRows(const QStringList &repeatedCells) const
 {
     QList<QStringList> rows;
     for (int i = 0; i < m_lines.size(); ++i)
-        rows << gridRow(i, withStatusColumn);
+        rows << gridRow(i, repeatedCells);
     return rows;
 }

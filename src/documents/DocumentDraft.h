@@ -30,10 +30,11 @@ public:
     void clear() { m_lines.clear(); }
 
     // The grid's cells of each line: number, the seven goods columns, unit
-    // price, quantity, amount as currency text, the status "未审核" where the
-    // grid has that column, and the other price (a hidden column).
-    QList<QStringList> gridRows(bool withStatusColumn) const;
-    QStringList gridRow(int row, bool withStatusColumn) const;
+    // price, quantity, amount as currency text, the cells every line of the
+    // grid repeats after the amount (the status "未审核" of an order, the
+    // operator of a distribution order), and the other price (a hidden column).
+    QList<QStringList> gridRows(const QStringList &repeatedCells) const;
+    QStringList gridRow(int row, const QStringList &repeatedCells) const;
 
 private:
     DocumentKind m_kind;

@@ -53,6 +53,17 @@ DocumentLine goodsLine(const QSqlQuery &query, bool purchase)
 
 }
 
+void bindGoodsColumns(QVariantMap &params, const DocumentLine &line)
+{
+    params.insert(QStringLiteral(":tm"), line.barcode);
+    params.insert(QStringLiteral(":bh"), line.code);
+    params.insert(QStringLiteral(":mc"), line.name);
+    params.insert(QStringLiteral(":jm"), line.shortCode);
+    params.insert(QStringLiteral(":dl"), line.category);
+    params.insert(QStringLiteral(":gg"), line.size);
+    params.insert(QStringLiteral(":dw"), line.unit);
+}
+
 const DocumentKindInfo &documentKind(DocumentKind kind)
 {
     static const DocumentKindInfo purchaseOrder = order("采购订单", true, "采购订单编号");
@@ -195,13 +206,7 @@ QString DocumentService::save(DocumentKind kind, const DocumentHeader &header, c
     for (const DocumentLine &line : lines) {
         const Money cost = info.purchase ? line.unitPrice : line.otherPrice;
         const Money retail = info.purchase ? line.otherPrice : line.unitPrice;
-        params.insert(QStringLiteral(":tm"), line.barcode);
-        params.insert(QStringLiteral(":bh"), line.code);
-        params.insert(QStringLiteral(":mc"), line.name);
-        params.insert(QStringLiteral(":jm"), line.shortCode);
-        params.insert(QStringLiteral(":dl"), line.category);
-        params.insert(QStringLiteral(":gg"), line.size);
-        params.insert(QStringLiteral(":dw"), line.unit);
+        bindGoodsColumns(params, line);
         params.insert(QStringLiteral(":gjdj"), cost.toPlainText());
         params.insert(QStringLiteral(":lsj"), retail.toPlainText());
         params.insert(QStringLiteral(":sl"), line.quantity);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -51,6 +52,10 @@ struct DocumentLine
 
     Money amount() const { return unitPrice * quantity; }
 };
+
+// Binds a line's goods as :tm, :bh, :mc, :jm, :dl, :gg and :dw, the
+// statement parameters of the line tables' SP_TM to SP_DW columns.
+void bindGoodsColumns(QVariantMap &params, const DocumentLine &line);
 
 struct DocumentHeader
 {

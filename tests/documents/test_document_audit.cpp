@@ -2,6 +2,7 @@
 #include "support/Workstations.h"
 
 #include "db/Database.h"
+#include "distribution/DistributionOrderService.h"
 #include "documents/DocumentAuditService.h"
 #include "documents/DocumentService.h"
 
@@ -39,10 +40,8 @@ DocumentHeader header(const QString &partner = QStringLiteral("华东纸业"))
     return h;
 }
 
-QString save(Database &db, DocumentKind kind, const QList<Goods> &goods, const QString &partner = QStringLiteral("华东纸业"))
+QList<DocumentLine> documentLines(const QList<Goods> &goods, bool purchase)
 {
-    DocumentService service(db);
-    const bool purchase = documentKind(kind).purchase;
     QList<DocumentLine> lines;
     for (const Goods &g : goods) {
         DocumentLine l;
@@ -58,9 +57,24 @@ QString save(Database &db, DocumentKind kind, const QList<Goods> &goods, const Q
         l.quantity = g.quantity;
         lines << l;
     }
+    return lines;
+}
+
+QString save(Database &db, DocumentKind kind, const QList<Goods> &goods, const QString &partner = QStringLiteral("华东纸业"))
+{
+    DocumentService service(db);
+    const QList<DocumentLine> lines = documentLines(goods, documentKind(kind).purchase);
     DocumentHeader h = header(partner);
     h.number = service.proposeNumber(kind, kToday);
     return service.save(kind, h, lines);
+}
+
+QString saveDistribution(Database &db, const QList<Goods> &goods, const QString &courier = QStringLiteral("王五"))
+{
+    DistributionOrderService service(db);
+    return service.save({service.proposeNumber(kToday), courier, QStringLiteral("东方商场"), kToday, kToday.addDays(1),
+                         QStringLiteral("YH0001")},
+                        documentLines(goods, false));
 }
 
 // A saved return line, as the returns window writes it.
@@ -394,7 +408,8 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         for (ManagedKind kind : {ManagedKind::PurchaseOrder, ManagedKind::SalesOrder, ManagedKind::PurchaseReceipt,
-                                 ManagedKind::SalesDelivery, ManagedKind::PurchaseReturn, ManagedKind::SalesReturn})
+                                 ManagedKind::SalesDelivery, ManagedKind::PurchaseReturn, ManagedKind::SalesReturn,
+                                 ManagedKind::DistributionOrder})
             QTest::newRow(qPrintable(managedKind(kind).name)) << int(kind);
     }
     void statusChangesHappenOnce()
@@ -414,6 +429,8 @@ private slots:
                 return save(db, DocumentKind::PurchaseReceipt, {{"6901", 2, 250, 310}});
             case ManagedKind::SalesDelivery:
                 return save(db, DocumentKind::SalesDelivery, {{"6901", 2, 250, 310}});
+            case ManagedKind::DistributionOrder:
+                return saveDistribution(db, {{"6901", 2, 250, 310}, {"6902", 1, 250, 310}});
             case ManagedKind::PurchaseReturn:
             case ManagedKind::SalesReturn:
                 break;
@@ -538,6 +555,26 @@ private slots:
         filter.keyword = QStringLiteral("6902");
         QCOMPARE(numbers(ManagedKind::SalesReturn, filter), QStringList{"XT0002"});
         QCOMPARE(numbers(ManagedKind::PurchaseReturn, filter), QStringList{});
+
+        // Distribution orders list their courier, delivery day and receiving
+        // unit, and can be searched by courier.
+        const QString d1 = saveDistribution(db, {{"6901", 1, 250, 310}});
+        const QString d2 = saveDistribution(db, {{"6902", 1, 250, 310}}, QStringLiteral("赵六"));
+        QCOMPARE(audit.audit(ManagedKind::DistributionOrder, d1, kOperator, kToday), AuditOutcome::Audited);
+        filter = DocumentFilter();
+        QCOMPARE(audit.documents(ManagedKind::DistributionOrder, filter),
+                 (QList<QStringList>{{d2, "2024-03-05", "赵六", "2024-03-06", "东方商场", "未审核", "YH0001"}}));
+        filter.mode = DocumentFilter::All;
+        QCOMPARE(numbers(ManagedKind::DistributionOrder, filter), (QStringList{d1, d2}));
+        filter.mode = DocumentFilter::Search;
+        filter.from = kToday;
+        filter.to = kToday;
+        filter.searchColumn = 5;   // courier
+        filter.keyword = QStringLiteral("王");
+        QCOMPARE(numbers(ManagedKind::DistributionOrder, filter), QStringList{d1});
+        filter.searchColumn = 6;   // status
+        filter.keyword = QStringLiteral("未审");
+        QCOMPARE(numbers(ManagedKind::DistributionOrder, filter), QStringList{d2});
     }
 
     // The line view and its summary: prices by kind, the other price hidden
@@ -566,6 +603,20 @@ private slots:
         QCOMPARE(back.quantity, qint64(4));
         QCOMPARE(back.amount, Money::fromFen(1020));
         QVERIFY(back.otherPrice.isEmpty());
+
+        // A distribution order is priced at retail and has no other price;
+        // its audit moves no stock.
+        addStock(db, QStringLiteral("6901"), 10, 250, 2500);
+        const QString sent = saveDistribution(db, {{"6901", 4, 250, 310}});
+        const ManagedLine out = audit.lines(ManagedKind::DistributionOrder, sent).value(0);
+        QCOMPARE(out.codeOrSource, QStringLiteral("SP6901"));
+        QCOMPARE(out.unitPrice, Money::fromFen(310));
+        QCOMPARE(out.amount, Money::fromFen(1240));
+        QVERIFY(out.otherPrice.isEmpty());
+        QCOMPARE(audit.audit(ManagedKind::DistributionOrder, sent, kOperator, kToday), AuditOutcome::Audited);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 10);
+        QCOMPARE(stock(db, QStringLiteral("6901")).value, Money::fromFen(2500));
+        QVERIFY(audit.lines(ManagedKind::SalesOrder, sent).isEmpty());
     }
 
     // Four workstations each offered 250 receipts and deliveries on twenty

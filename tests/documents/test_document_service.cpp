@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(draft.setQuantity(2, 1), DocumentDraft::QuantityResult::NoLine);
         draft.remove(0);
         QCOMPARE(draft.lines().size(), 1);
-        QCOMPARE(draft.gridRows(false).at(0).value(0), QStringLiteral("1"));
+        QCOMPARE(draft.gridRows({}).at(0).value(0), QStringLiteral("1"));
         QCOMPARE(DocumentService::totalText(draft.lines()), QStringLiteral("共计金额：￥50.00"));
     }
 

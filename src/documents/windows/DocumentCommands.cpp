@@ -35,7 +35,7 @@ void wireDocumentCommands(Workspace &workspace)
     main.setCommandHandler(QStringLiteral("M18"), returns(ReturnKind::Purchase));
     main.setCommandHandler(QStringLiteral("M29"), returns(ReturnKind::Sales));
 
-    // 单据管理; distribution orders (M37) join when their entry exists.
+    // 单据管理
     const auto manage = [&workspace](ManagedKind kind) {
         return [&workspace, kind] {
             DocumentManagementWindow::open(&workspace.mainWindow(), workspace.database(), workspace.printDatabase(),
@@ -44,6 +44,7 @@ void wireDocumentCommands(Workspace &workspace)
     };
     main.setCommandHandler(QStringLiteral("M35"), manage(ManagedKind::PurchaseOrder));
     main.setCommandHandler(QStringLiteral("M36"), manage(ManagedKind::SalesOrder));
+    main.setCommandHandler(QStringLiteral("M37"), manage(ManagedKind::DistributionOrder));
     main.setCommandHandler(QStringLiteral("M38"), manage(ManagedKind::PurchaseReturn));
     main.setCommandHandler(QStringLiteral("M39"), manage(ManagedKind::PurchaseReceipt));
     main.setCommandHandler(QStringLiteral("M40"), manage(ManagedKind::SalesDelivery));

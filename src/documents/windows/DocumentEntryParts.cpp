@@ -84,15 +84,8 @@ bool saveDocument(QWidget *window, DocumentService &service, DocumentKind kind, 
                   const QList<DocumentLine> &lines)
 {
     QString number;
-    try {
-        number = service.save(kind, header, lines);
-    } catch (const DocumentRefusal &refusal) {
-        Messages::show(window, QMessageBox::Information, refusal.caption(), refusal.message());
+    if (!refusableSave(window, [&] { number = service.save(kind, header, lines); }))
         return false;
-    } catch (const UserError &error) {
-        Messages::error(window, error.caption(), error.message());
-        return false;
-    }
     Messages::information(window, QStringLiteral("提示"), QStringLiteral("信息保存成功，单号为：") + number);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/session/Session.h"
+#include "common/windows/Messages.h"
 #include "documents/DocumentService.h"
 #include "reports/SpreadsheetExport.h"
 
@@ -34,6 +35,22 @@ QHBoxLayout *toolRow(std::initializer_list<QWidget *> buttons);
 QHBoxLayout *withButton(QWidget *field, QWidget *button);
 // The line grid: whole rows chosen, a fresh StringGridModel with the titles.
 QTableView *lineGrid(const char *name, const QStringList &titles, QWidget *parent);
+
+// Runs a save: a refusal is shown as a notice, any other failure as an
+// error, and false returned, so that the window keeps its lines.
+template<typename Save>
+bool refusableSave(QWidget *window, Save &&save)
+{
+    try {
+        save();
+        return true;
+    } catch (const DocumentRefusal &refusal) {
+        Messages::show(window, QMessageBox::Information, refusal.caption(), refusal.message());
+    } catch (const UserError &error) {
+        Messages::error(window, error.caption(), error.message());
+    }
+    return false;
+}
 
 // Saves through the service: a refusal is shown and false returned (the
 // window keeps its lines); success names the number the document got.

@@ -31,13 +31,14 @@ LookupKind goodsLookup(DocumentKind kind)
 }
 
 DocumentLineEntry::DocumentLineEntry(DocumentService &service, DocumentKind kind, const Controls &controls,
-                                     const LineEntryTexts &texts, bool statusColumn, QWidget *window)
+                                     const LineEntryTexts &texts, const QStringList &repeatedCells,
+                                     QWidget *window)
     : QObject(window)
     , m_service(service)
     , m_draft(kind)
     , m_controls(controls)
     , m_texts(texts)
-    , m_statusColumn(statusColumn)
+    , m_repeatedCells(repeatedCells)
     , m_window(window)
     , m_model(qobject_cast<StringGridModel *>(controls.grid->model()))
 {
@@ -149,6 +150,10 @@ void DocumentLineEntry::quantityTyped()
 void DocumentLineEntry::confirmQuantity()
 {
     m_controls.barcode->setFocus();
+    if (!m_texts.quantityMissing.isEmpty() && m_controls.quantity->text().isEmpty() && selectedRow() >= 0) {
+        show(QMessageBox::Information, QStringLiteral("错误"), m_texts.quantityMissing);
+        return;
+    }
     if (selectedRow() < 0 && !m_draft.isEmpty())
         refresh(int(m_draft.lines().size()) - 1);
 }
@@ -189,7 +194,7 @@ int DocumentLineEntry::selectedRow() const
 
 void DocumentLineEntry::refresh(int selectRow)
 {
-    m_model->setRows(m_draft.gridRows(m_statusColumn));
+    m_model->setRows(m_draft.gridRows(m_repeatedCells));
     if (selectRow >= 0)
         m_controls.grid->selectRow(selectRow);
     showCounts();
@@ -197,7 +202,7 @@ void DocumentLineEntry::refresh(int selectRow)
 
 void DocumentLineEntry::refreshLine(int row)
 {
-    const QStringList cells = m_draft.gridRow(row, m_statusColumn);
+    const QStringList cells = m_draft.gridRow(row, m_repeatedCells);
     for (int column = 0; column < cells.size(); ++column)
         m_model->setText(row, column, cells.at(column));
     showCounts();

@@ -29,6 +29,9 @@ struct LineEntryTexts
     QString quantityBeforePick;
     Box duplicateBarcode;
     QString quantityWithoutGoods;
+    // Shown (caption "错误") when Enter is pressed in an empty quantity box
+    // while a line is chosen; empty: no reminder.
+    QString quantityMissing;
 };
 
 // The goods lines of an entry window: barcode entry with Enter, goods picked
@@ -49,8 +52,9 @@ public:
         QLabel *totalPanel;   // may be null
     };
 
+    // `repeatedCells` follow the amount on every grid line.
     DocumentLineEntry(DocumentService &service, DocumentKind kind, const Controls &controls,
-                      const LineEntryTexts &texts, bool statusColumn, QWidget *window);
+                      const LineEntryTexts &texts, const QStringList &repeatedCells, QWidget *window);
 
     DocumentDraft &draft() { return m_draft; }
     StringGridModel *model() const { return m_model; }
@@ -87,7 +91,7 @@ private:
     DocumentDraft m_draft;
     Controls m_controls;
     LineEntryTexts m_texts;
-    bool m_statusColumn;
+    QStringList m_repeatedCells;
     QWidget *m_window;
     StringGridModel *m_model;
     bool m_settingQuantity = false;

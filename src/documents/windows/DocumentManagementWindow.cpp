@@ -4,6 +4,7 @@
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "distribution/windows/DistributionOrderWindow.h"
 #include "documents/windows/DocumentEntryParts.h"
 #include "documents/windows/DocumentEntryWindow.h"
 #include "documents/windows/OrderEntryWindow.h"
@@ -89,7 +90,7 @@ DocumentManagementWindow::DocumentManagementWindow(Database &db, PrintDatabase &
     (new QVBoxLayout(lineGroup))->addWidget(lineGridView);
 
     auto *newDocument = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("开单"), this);
-    newDocument->setEnabled(info.entryKind.has_value());
+    newDocument->setEnabled(info.entryKind.has_value() || kind == ManagedKind::DistributionOrder);
     auto *auditButton = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("审核"), this);
     auto *cancelButton = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("撤单"), this);
     auto *exportButton = namedButton(QStringLiteral("BitBtn3"), QStringLiteral("导出"), this);
@@ -303,6 +304,11 @@ void DocumentManagementWindow::cancel()
 
 void DocumentManagementWindow::newDocument()
 {
+    if (m_kind == ManagedKind::DistributionOrder) {
+        DistributionOrderWindow::open(this, m_db, m_printDb, m_session);
+        accept();
+        return;
+    }
     const std::optional<DocumentKind> entry = managedKind(m_kind).entryKind;
     if (!entry)
         return;

@@ -88,7 +88,7 @@ OrderEntryWindow::OrderEntryWindow(Database &db, PrintDatabase &printDb, const S
     texts.duplicateBarcode = {QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("此商品已经存在，请重新输入")};
     texts.quantityWithoutGoods = QStringLiteral("请先按回车确认后再输入数量");
     m_lines = new DocumentLineEntry(m_service, kind, {barcode, quantity, grid, panels.at(0), panels.at(1)}, texts,
-                                    true, this);
+                                    {QStringLiteral("未审核")}, this);
 
     connect(pickPartnerButton, &QPushButton::clicked, this,
             [this] { pickPartner(LookupKind::OrderSupplier, LookupKind::OrderCustomer); });

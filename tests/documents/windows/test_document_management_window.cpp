@@ -1,9 +1,12 @@
 #include "support/WindowTestBed.h"
 #include "support/TestBackend.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 
+#include "distribution/DistributionOrderService.h"
 #include "documents/DocumentAuditService.h"
 #include "documents/DocumentService.h"
+#include "documents/windows/DocumentCommands.h"
 #include "documents/windows/DocumentManagementWindow.h"
 #include "reports/PrintDatabase.h"
 #include "values/AppClock.h"
@@ -278,6 +281,55 @@ private slots:
                  QStringLiteral("已撤销"));
         click(window(), "BitBtn9");
         QCOMPARE(column("bg1", 6), (QStringList{"已审核", "已撤销"}));
+    }
+
+    // 配送订单 (M37): its own columns and search by courier; the audit only
+    // changes the status; 开单 opens the distribution order entry.
+    void distributionOrdersAreListedAuditedAndEntered()
+    {
+        DistributionOrderService service(db());
+        const QDate today = AppClock::today();
+        DocumentLine line;
+        line.barcode = QStringLiteral("6901");
+        line.code = QStringLiteral("SP0001");
+        line.unitPrice = Money::fromFen(310);
+        line.quantity = 2;
+        const QString number = service.save({service.proposeNumber(today), QStringLiteral("王五"),
+                                             QStringLiteral("东方商场"), today, today.addDays(1), QStringLiteral("YH0001")},
+                                            {line});
+        TestWorkspace workspace(db(), *m_printDb, kSession);
+        wireDocumentCommands(workspace);
+        bool entered = false;
+        whenShown(QStringLiteral("TForm32"), [&](QWidget *manage) {
+            QCOMPARE(control<QGroupBox>(*manage, "ddlx")->title(), QStringLiteral("配送订单"));
+            QAbstractItemModel *list = control<QTableView>(*manage, "bg1")->model();
+            QCOMPARE(list->headerData(3, Qt::Horizontal).toString(), QStringLiteral("配送员"));
+            QCOMPARE(list->headerData(5, Qt::Horizontal).toString(), QStringLiteral("配送地址"));
+            QCOMPARE(list->index(0, 1).data().toString(), number);
+            QCOMPARE(list->index(0, 3).data().toString(), QStringLiteral("王五"));
+            QCOMPARE(list->index(0, 5).data().toString(), QStringLiteral("东方商场"));
+            QCOMPARE(control<QComboBox>(*manage, "CXFS")->itemText(5), QStringLiteral("配送员"));
+            auto *view = control<QTableView>(*manage, "bg1");
+            view->setCurrentIndex(list->index(0, 1));
+            QAbstractItemModel *lines = control<QTableView>(*manage, "bg2")->model();
+            QCOMPARE(lines->index(0, 8).data().toString(), QStringLiteral("3.10"));
+            QCOMPARE(lines->index(0, 10).data().toString(), QStringLiteral("￥6.20"));
+            click(*manage, "BitBtn2");
+            QCOMPARE(m_messages->last().caption, QStringLiteral("提示"));
+            QCOMPARE(m_messages->last().text, QStringLiteral("订单审核成功"));
+            QCOMPARE(list->index(0, 6).data().toString(), QStringLiteral("已审核"));
+
+            QVERIFY(control<QPushButton>(*manage, "BitBtn1")->isEnabled());
+            whenShown(QStringLiteral("TForm31"), [&](QWidget *order) {
+                entered = true;
+                click(*order, "BitBtn2");
+            });
+            click(*manage, "BitBtn1");
+        });
+        workspace.mainWindow().command(QStringLiteral("M37"))->trigger();
+        QVERIFY(entered);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT DISTINCT DDZT FROM SP_PSB")).toString(), QStringLiteral("已审核"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM SP_XXB")), 0);
     }
 };
 
