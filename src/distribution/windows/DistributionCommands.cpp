@@ -2,9 +2,15 @@
 
 #include "app/Workspace.h"
 #include "app/windows/MainWindow.h"
+#include "distribution/windows/CustomLedgerWindow.h"
 
 void wireDistributionCommands(Workspace &workspace)
 {
     MainWindow &main = workspace.mainWindow();
-    Q_UNUSED(main);
+    const auto customLedger = [&workspace](CustomLedgerWindow::Mode mode) {
+        return [&workspace, mode] { CustomLedgerWindow::open(&workspace.mainWindow(), workspace.database(), mode); };
+    };
+    main.setCommandHandler(QStringLiteral("M23"), customLedger(CustomLedgerWindow::Mode::Inbound));
+    main.setCommandHandler(QStringLiteral("M34"), customLedger(CustomLedgerWindow::Mode::Distribution));
+    main.setCommandHandler(QStringLiteral("M42"), customLedger(CustomLedgerWindow::Mode::Audit));
 }
