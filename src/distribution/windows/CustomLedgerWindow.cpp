@@ -5,6 +5,7 @@
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "documents/DocumentService.h"
 #include "documents/windows/DocumentEntryParts.h"
 #include "reports/windows/ReportOutput.h"
@@ -49,6 +50,9 @@ QStringList ledgerTitles()
             QStringLiteral("日期"), QStringLiteral("状态"),     QStringLiteral("业务员"), QStringLiteral("说明")};
 }
 
+const QList<int> kInboundWidths = {40, 160, 60, 90, 90, 200};
+const QList<int> kLedgerWidths = {40, 130, 50, 80, 80, 60, 70, 120};
+
 // The search columns in the order of the 查询条件 list.
 QStringList searchColumnNames()
 {
@@ -92,12 +96,30 @@ QLineEdit *barcodeField(const char *name)
     return asciiOnly(named(new QLineEdit, name));
 }
 
-QTableView *ledgerGrid(const char *name, const QStringList &titles, QWidget *parent)
+QTableView *ledgerGrid(const char *name, const QStringList &titles, const QList<int> &widths, QWidget *parent)
 {
     QTableView *view = lineGrid(name, titles, parent);
     view->setMinimumSize(720, 260);
+    setColumnWidths(view, widths, {Amount});
     return view;
 }
+
+// The salesperson list: opening it selects the barcode typed so far, so the
+// next scan replaces it.
+class StaffList : public QComboBox
+{
+public:
+    explicit StaffList(QLineEdit *barcode) : m_barcode(barcode) {}
+
+    void showPopup() override
+    {
+        m_barcode->selectAll();
+        QComboBox::showPopup();
+    }
+
+private:
+    QLineEdit *m_barcode;
+};
 
 QStringList ledgerCells(const CustomRecord &record)
 {
@@ -190,7 +212,7 @@ QWidget *CustomLedgerWindow::inboundPanel()
     fields->addWidget(new QLabel(QStringLiteral("说明")), 1, 2);
     fields->addWidget(m_remark, 1, 3, 1, 3);
 
-    m_inboundGrid = ledgerGrid("bg", inboundTitles(), panel);
+    m_inboundGrid = ledgerGrid("bg", inboundTitles(), kInboundWidths, panel);
     m_inbound = qobject_cast<StringGridModel *>(m_inboundGrid->model());
     m_stock = new PagedGridModel(inboundTitles(), panel);
 
@@ -325,14 +347,22 @@ void CustomLedgerWindow::browseStock(bool browsing)
     if (!browsing) {
         m_inbound->reset();
         m_stock->reset();
-        m_inboundGrid->setModel(m_inbound);
+        showInGrid(m_inbound);
     }
+}
+
+void CustomLedgerWindow::showInGrid(QAbstractItemModel *model)
+{
+    if (m_inboundGrid->model() == model)
+        return;
+    m_inboundGrid->setModel(model);
+    setColumnWidths(m_inboundGrid, kInboundWidths, {InAmount});
 }
 
 void CustomLedgerWindow::showStock()
 {
     // The stored records can be many: they are read page by page as the grid scrolls.
-    m_inboundGrid->setModel(m_stock);
+    showInGrid(m_stock);
     attemptStep(this, [this] {
         m_stock->setPager(
             m_service.stockListing(m_allDates->isChecked(), m_browseFrom->date(), m_browseTo->date()));
@@ -360,7 +390,7 @@ QWidget *CustomLedgerWindow::distributionPanel()
     m_handoverQuantity = quantityField("pssl");
     m_handoverQuantity->setText(QStringLiteral("1"));
     m_handoverDate = dateField("psrq", AppClock::today());
-    m_salesperson = named(new QComboBox, "ywy");
+    m_salesperson = named(new StaffList(m_handoverBarcode), "ywy");
     m_handoverStatus = named(new QLineEdit(CustomStatus::AwaitingAudit), "zt");
     m_handoverStatus->setReadOnly(true);
 
@@ -376,7 +406,7 @@ QWidget *CustomLedgerWindow::distributionPanel()
     fields->addWidget(new QLabel(QStringLiteral("状态")), 1, 2);
     fields->addWidget(m_handoverStatus, 1, 3);
 
-    m_handoverGrid = ledgerGrid("psbg", ledgerTitles(), panel);
+    m_handoverGrid = ledgerGrid("psbg", ledgerTitles(), kLedgerWidths, panel);
     m_handover = qobject_cast<StringGridModel *>(m_handoverGrid->model());
     m_handoverHint = named(new QLabel, "psts");
     auto *complete = namedButton(QStringLiteral("BitBtn6"), QStringLiteral("完成"), panel);
@@ -519,7 +549,7 @@ QWidget *CustomLedgerWindow::auditPanel()
     auto *exportButton = namedButton(QStringLiteral("BitBtn12"), QStringLiteral("导出"), panel);
     auto *quit = namedButton(QStringLiteral("BitBtn11"), QStringLiteral("退出"), panel);
 
-    m_auditGrid = ledgerGrid("shbg", ledgerTitles(), panel);
+    m_auditGrid = ledgerGrid("shbg", ledgerTitles(), kLedgerWidths, panel);
     m_audit = qobject_cast<StringGridModel *>(m_auditGrid->model());
     // Only the remark can be written before the audit.
     m_audit->setColumnEditable(Remark);

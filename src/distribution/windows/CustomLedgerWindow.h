@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class PagedGridModel;
+class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -40,6 +41,8 @@ private:
     void saveInbound();
     void selectInboundLine(int row);
     void browseStock(bool browsing);
+    // The inbound grid shows the entered lines or the stored records.
+    void showInGrid(QAbstractItemModel *model);
     void showStock();
     void exportInbound();
 

@@ -320,7 +320,14 @@ private slots:
         QCOMPARE(lines("psbg"), 1);
         QCOMPARE(cell("psbg", 0, 1), QString());
 
-        control<QComboBox>(window(), "ywy")->setCurrentIndex(0);
+        // Opening the list selects what was typed, for the next scan to replace.
+        auto *staff = control<QComboBox>(window(), "ywy");
+        field("pstm")->setText(QStringLiteral("69"));
+        staff->showPopup();
+        QCOMPARE(field("pstm")->selectedText(), QStringLiteral("69"));
+        staff->hidePopup();
+        field("pstm")->clear();
+        staff->setCurrentIndex(0);
         scan("pstm", QStringLiteral("NONE"));
         expectBox(QStringLiteral("没有相关的库存信息"), QStringLiteral("错误"));
         QCOMPARE(field("pstm")->text(), QString());
