@@ -1,10 +1,9 @@
 #include "support/OpenedUrls.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WindowTestBed.h"
 #include "support/WorkbookReader.h"
 
-#include "app/Workspace.h"
-#include "app/windows/MainWindow.h"
 #include "distribution/windows/CustomLedgerWindow.h"
 #include "distribution/windows/DistributionCommands.h"
 #include "values/AppClock.h"
@@ -28,21 +27,6 @@ namespace {
 using Mode = CustomLedgerWindow::Mode;
 
 const QString kTwice = QStringLiteral("商品信息已经存在，请勿重复输入");
-
-// The running program's side of the command wiring, over the test's database.
-class TestWorkspace : public Workspace
-{
-public:
-    TestWorkspace(Database &db, PrintDatabase &printDb) : m_db(db), m_printDb(printDb) {}
-    MainWindow &mainWindow() override { return m_main; }
-    Database &database() override { return m_db; }
-    PrintDatabase &printDatabase() override { return m_printDb; }
-
-private:
-    MainWindow m_main;
-    Database &m_db;
-    PrintDatabase &m_printDb;
-};
 
 }
 
