@@ -1,4 +1,5 @@
 #include "support/TestBackend.h"
+#include "support/Workstations.h"
 
 #include "db/Database.h"
 #include "distribution/CustomLedgerService.h"
@@ -22,6 +23,13 @@ void addRecord(Database &db, const QString &barcode, const QString &status, cons
     db.exec(QStringLiteral("INSERT INTO zdyps (tm, sl, je, rq, zt, bz, jbr, psrq) "
                            "VALUES (:tm, 1, 12.50, :rq, :zt, '', :jbr, :psrq)"),
             {{":tm", barcode}, {":rq", receivedOn}, {":zt", status}, {":jbr", salesperson}, {":psrq", handedOverOn}});
+}
+
+constexpr int kRaceRecords = 20;
+
+QString raceBarcode(int i)
+{
+    return QStringLiteral("RACE%1").arg(i, 2, 10, QLatin1Char('0'));
 }
 
 int records(Database &db)
@@ -208,6 +216,34 @@ private slots:
         QCOMPARE(first.find(QStringLiteral("ZD001"))->remark, QStringLiteral("乙"));
     }
 
+    // Workstations hand over and audit the same records at the same moment,
+    // each starting at another record: every record goes out once, to one
+    // salesperson, and is audited once.
+    void workstationsRacingTakeEachRecordOnce()
+    {
+        ScratchAccountSet set;
+        for (int i = 0; i < kRaceRecords; ++i)
+            addRecord(set.db(), raceBarcode(i), QStringLiteral("库存"));
+        constexpr int kWorkstations = 3;
+        const QStringList outputs = Workstations::run(kWorkstations, {QStringLiteral("--race"), set.settings().address, set.code()});
+        QCOMPARE(outputs.size(), kWorkstations);
+        int handedOver = 0;
+        int audited = 0;
+        for (const QString &output : outputs) {
+            const QStringList counts = output.split(QLatin1Char(' '));
+            QCOMPARE(counts.size(), 3);
+            handedOver += counts.at(1).toInt();
+            audited += counts.at(2).toInt();
+            // Each workstation's records carry its own salesperson.
+            QCOMPARE(set.db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdyps WHERE jbr = :jbr"),
+                                     {{":jbr", counts.at(0)}}).toInt(),
+                     counts.at(1).toInt());
+        }
+        QCOMPARE(handedOver, kRaceRecords);
+        QCOMPARE(audited, kRaceRecords);
+        QCOMPARE(set.db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdyps WHERE zt = '已审核'")).toInt(), kRaceRecords);
+    }
+
     void removeTakesTheRecordAtAnyStage()
     {
         ScratchAccountSet set;
@@ -280,6 +316,38 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomLedger)
+// With --race FOLDER CODE GOFILE the executable is one workstation of the
+// race above: it hands every record over, one at a time from a record of its
+// own choosing, then audits them the same way, and prints its salesperson and
+// how many records it handed over and audited.
+int race(const QString &folder, const QString &code, const QString &goFile)
+{
+    Database db(TestBackend::settings(folder), code);
+    CustomLedgerService ledger(db);
+    const QString salesperson = QStringLiteral("ws%1").arg(QCoreApplication::applicationPid());
+    const int start = int(QCoreApplication::applicationPid() % kRaceRecords);
+    Workstations::waitAtBarrier(goFile);
+    int handedOver = 0;
+    for (int i = 0; i < kRaceRecords; ++i)
+        handedOver += int(ledger.handOver({{raceBarcode((start + i) % kRaceRecords), salesperson}}, kMarch5)
+                              .handedOver.size());
+    int audited = 0;
+    for (int i = 0; i < kRaceRecords; ++i)
+        audited += ledger.audit(raceBarcode((start + i) % kRaceRecords), salesperson)
+                           == CustomLedgerService::AuditResult::Audited
+                       ? 1
+                       : 0;
+    std::printf("%s %d %d\n", qPrintable(salesperson), handedOver, audited);
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--race") == 0)
+        return race(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    TestCustomLedger test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "test_custom_ledger.moc"
