@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -95,6 +96,21 @@ QLineEdit *barcodeField(const char *name)
 {
     return asciiOnly(named(new QLineEdit, name));
 }
+
+// A click in the box selects its text, so the next scan replaces it.
+class SelectOnClick : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                edit->selectAll();
+        return false;
+    }
+};
 
 QTableView *ledgerGrid(const char *name, const QStringList &titles, const QList<int> &widths, QWidget *parent)
 {
@@ -194,6 +210,7 @@ QWidget *CustomLedgerWindow::inboundPanel()
     auto *panel = named(new QWidget, "rk");
     const QDate today = AppClock::today();
     m_barcode = barcodeField("tm");
+    m_barcode->installEventFilter(new SelectOnClick(m_barcode));
     m_quantity = quantityField("sl");
     m_quantity->setText(QStringLiteral("1"));
     m_amount = digitsAndPoints(named(new QLineEdit(QStringLiteral("0")), "je"));

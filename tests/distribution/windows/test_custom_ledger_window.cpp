@@ -205,6 +205,11 @@ private slots:
 
         scan("tm", QStringLiteral("6901"));
         expectBox(kTwice);
+        QCOMPARE(field("tm")->selectedText(), QStringLiteral("6901"));
+        // A click selects the code as well, for the next scan to replace.
+        field("tm")->deselect();
+        QTest::mouseClick(field("tm"), Qt::LeftButton);
+        QCOMPARE(field("tm")->selectedText(), QStringLiteral("6901"));
         field("tm")->clear();
         scan("tm", QStringLiteral("6900"));
         expectBox(QStringLiteral("该条码库存中已经存在，无法录入"));
