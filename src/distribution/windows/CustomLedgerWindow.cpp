@@ -701,6 +701,8 @@ void CustomLedgerWindow::removeRecord()
 
 void CustomLedgerWindow::exportAudit()
 {
-    ReportOutput::exportGrid(this, *m_audit,
-                             sheet(QString(), ledgerTitles(), {5, 15, 5, 5, 8, kDefaultWidth, kDefaultWidth, 23}));
+    SpreadsheetLayout layout = sheet(QString(), ledgerTitles(), {5, 15, 5, 5, 8, kDefaultWidth, kDefaultWidth, 23});
+    // Ruled up to the salesperson; the remark column stays open.
+    layout.ruledColumns = Remark;
+    ReportOutput::exportGrid(this, *m_audit, layout);
 }
