@@ -169,25 +169,43 @@ bool SpreadsheetExport::writeTo(const QString &path, const QAbstractItemModel &g
     properties.title = const_cast<char *>(title.constData());
     workbook_set_properties(workbook, &properties);
 
+    const char *amountPattern = "\xef\xbf\xa5#,##0.00;-\xef\xbf\xa5#,##0.00";
     lxw_format *amountFormat = workbook_add_format(workbook);
-    format_set_num_format(amountFormat, "\xef\xbf\xa5#,##0.00;-\xef\xbf\xa5#,##0.00");
+    format_set_num_format(amountFormat, amountPattern);
     // Long whole numbers (barcodes) would otherwise show as 6.90123E+12.
     lxw_format *wholeFormat = workbook_add_format(workbook);
     format_set_num_format(wholeFormat, "0");
+    // The same three with the thin rules of a ruled column.
+    auto ruled = [workbook](const char *numberFormat) {
+        lxw_format *format = workbook_add_format(workbook);
+        if (numberFormat)
+            format_set_num_format(format, numberFormat);
+        format_set_right(format, LXW_BORDER_THIN);
+        format_set_bottom(format, LXW_BORDER_THIN);
+        return format;
+    };
+    lxw_format *ruledText = ruled(nullptr);
+    lxw_format *ruledAmount = ruled(amountPattern);
+    lxw_format *ruledWhole = ruled("0");
 
     const SheetRows rows(grid, layout);
     lxw_worksheet *sheet = nullptr;
     lxw_error failure = LXW_NO_ERROR;
     auto put = [&](lxw_row_t row, lxw_col_t column, const QString &text) {
         const Cell cell = classify(text);
+        const bool rule = int(column) < layout.ruledColumns;
         lxw_error written = LXW_NO_ERROR;
         if (cell.kind == Cell::Number)
             written = worksheet_write_number(sheet, row, column, cell.value,
-                                             std::abs(cell.value) >= 1e11 ? wholeFormat : nullptr);
+                                             std::abs(cell.value) >= 1e11 ? (rule ? ruledWhole : wholeFormat)
+                                                                          : (rule ? ruledText : nullptr));
         else if (cell.kind == Cell::Amount)
-            written = worksheet_write_number(sheet, row, column, cell.value, amountFormat);
+            written = worksheet_write_number(sheet, row, column, cell.value, rule ? ruledAmount : amountFormat);
         else if (!text.isEmpty())
-            written = worksheet_write_string(sheet, row, column, fittedToCell(text).toUtf8().constData(), nullptr);
+            written = worksheet_write_string(sheet, row, column, fittedToCell(text).toUtf8().constData(),
+                                             rule ? ruledText : nullptr);
+        else if (rule)
+            written = worksheet_write_blank(sheet, row, column, ruledText);
         if (failure == LXW_NO_ERROR)
             failure = written;
     };

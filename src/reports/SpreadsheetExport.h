@@ -20,6 +20,9 @@ struct SpreadsheetLayout
     double columnWidth = 15;       // width of every column ...
     QList<double> columnWidths;    // ... unless one width per column is given
     QList<CellSource> columns;     // empty: every grid column in order
+    // The first n sheet columns are ruled: thin right and bottom borders on
+    // every cell written, the title row included.
+    int ruledColumns = 0;
 };
 
 // Writes grids into .xlsx files in the user's documents folder.

@@ -128,6 +128,32 @@ private slots:
         QCOMPARE(texts(rows[1].toArray()), (QStringList{"CG202403050001", "胶水", "2", "未审核"}));
     }
 
+    // Ruled columns carry thin right and bottom borders on every written
+    // cell, titles and empty cells included; the others carry none.
+    void ruledColumnsGetThinRules()
+    {
+        const TextGrid grid({"a", "b", "c"}, {{"6901", "", "x"}, {"￥2.50", "备注", "y"}});
+        SpreadsheetLayout layout;
+        layout.titles = QStringList{"编号", "说明", "其他"};
+        layout.ruledColumns = 2;
+        QString error;
+        const QString path = SpreadsheetExport::write(grid, layout, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        static const char *script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows(min_row=1, max_row=3, max_col=3):
+    print(" ".join("%s/%s" % (c.border.right.style, c.border.bottom.style) for c in row))
+)";
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", script, path});
+        QVERIFY(python.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('\n');
+        QCOMPARE(lines, QStringList(3, "thin/thin thin/thin None/None"));
+        const QJsonArray rows = readBack(path)["rows"].toArray();
+        QCOMPARE(texts(rows[2].toArray()), (QStringList{"2.5", "备注", "y"}));
+    }
+
     void exportsInOneSecondKeepBothFiles()
     {
         const TextGrid grid({"a"}, {{"1"}});

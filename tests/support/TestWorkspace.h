@@ -4,14 +4,13 @@
 #include "app/windows/MainWindow.h"
 #include "common/session/Session.h"
 
-// The running program's side of the command wiring, over a test's database:
-// wire a subsystem's commands into it and trigger them on its main window.
+// The running program's side of the command wiring, over the test's
+// databases: a main window to trigger commands on, signed in as `session`.
 class TestWorkspace : public Workspace
 {
 public:
     TestWorkspace(Database &db, PrintDatabase &printDb, const Session &session = {})
-        : m_db(db)
-        , m_printDb(printDb)
+        : m_db(db), m_printDb(printDb)
     {
         m_main.setSession(session);
     }
