@@ -375,11 +375,11 @@ private slots:
     void printAndExportCoverEveryLine()
     {
         const int lines = PagedGridModel::PageSize + 20;
+        const auto number = [](int i) { return QStringLiteral("CG%1").arg(i, 4, 10, QLatin1Char('0')); };
         {
             Transaction work(db());
             for (int i = 1; i <= lines; ++i)
-                add(RegisterKind::Purchases, QStringLiteral("CG%1").arg(i, 4, 10, QLatin1Char('0')),
-                    QStringLiteral("复印纸"), today());
+                add(RegisterKind::Purchases, number(i), QStringLiteral("复印纸"), today());
             work.commit();
         }
         open(RegisterWindow::Mode::Purchases);
@@ -396,7 +396,7 @@ private slots:
         const auto printed = m_printDb->rows("CGXXB", {"ID", "NM", "DJ", "SL", "JE", "GYS", "RQ"});
         QVERIFY(printed);
         QCOMPARE(printed->size(), lines);
-        QCOMPARE(printed->last(), (QStringList{QStringLiteral("CG%1").arg(lines), "复印纸", "￥2.35", "4", "￥9.40",
+        QCOMPARE(printed->last(), (QStringList{number(lines), "复印纸", "￥2.35", "4", "￥9.40",
                                                "华东纸业", today()}));
 
         OpenedUrls opened;
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(titles.size(), 12);
         QCOMPARE(titles.first(), QStringLiteral("     采购编号"));
         QCOMPARE(titles.last(), QStringLiteral("    操作员"));
-        QCOMPARE(texts(rows[lines].toArray()).first(), QStringLiteral("CG%1").arg(lines));
+        QCOMPARE(texts(rows[lines].toArray()).first(), number(lines));
     }
 };
 
