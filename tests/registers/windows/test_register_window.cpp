@@ -1,12 +1,12 @@
 #include "registers/RegisterLines.h"
 #include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WindowTestBed.h"
 #include "support/WorkbookReader.h"
 
 #include "ProgramFolder.h"
-#include "app/Workspace.h"
 #include "app/windows/MainWindow.h"
 #include "registers/windows/RegisterCommands.h"
 #include "registers/windows/RegisterWindow.h"
@@ -34,21 +34,6 @@ Q_DECLARE_METATYPE(RegisterWindow::Mode)
 namespace {
 
 const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
-
-// The running program's side of the command wiring, over the test's database.
-class TestWorkspace : public Workspace
-{
-public:
-    TestWorkspace(Database &db, PrintDatabase &printDb) : m_db(db), m_printDb(printDb) { m_main.setSession(kSession); }
-    MainWindow &mainWindow() override { return m_main; }
-    Database &database() override { return m_db; }
-    PrintDatabase &printDatabase() override { return m_printDb; }
-
-private:
-    MainWindow m_main;
-    Database &m_db;
-    PrintDatabase &m_printDb;
-};
 
 QString today()
 {
@@ -180,7 +165,7 @@ private slots:
         add(kind, QStringLiteral("N0"), QStringLiteral("复印纸"), lastMonth());
         add(kind, QStringLiteral("N2"), QStringLiteral("订书机"), today());
 
-        TestWorkspace workspace(db(), *m_printDb);
+        TestWorkspace workspace(db(), *m_printDb, kSession);
         wireRegisterCommands(workspace);
         bool shown = false;
         whenShown(QStringLiteral("TForm5"), [&](QWidget *w) {
