@@ -250,6 +250,7 @@ void RegisterWindow::load()
     Messages::attempt(this, [this] {
         m_category->clear();
         m_category->addItems(DefinitionListService(m_db).values(DefinitionTable::Categories));
+        m_category->setCurrentIndex(-1);
     });
     list(RegisterScope::month(AppClock::today()));
 }
