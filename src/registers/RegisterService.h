@@ -1,7 +1,6 @@
 #pragma once
 
 #include "grid/PagedGridModel.h"
-#include "values/Money.h"
 
 #include <QDate>
 #include <QString>

@@ -70,6 +70,11 @@ constexpr int kExportedColumns = 12;
 const QString kGone = QStringLiteral("数据不存在，请刷新表格");
 const QString kEditHint = QStringLiteral("系统提示：若要修改数据请先双击表格中的数据进行选择再点击修改");
 
+QLineEdit *panelField(const char *name)
+{
+    return named(new QLineEdit, name);
+}
+
 QString countText(qsizetype rows)
 {
     return QStringLiteral("总共有条") + QString::number(rows) + QStringLiteral("记录");
@@ -169,11 +174,6 @@ QWidget *RegisterWindow::buildSearch()
     row->addWidget(find);
     connect(find, &QPushButton::clicked, this, &RegisterWindow::search);
     return group;
-}
-
-QLineEdit *RegisterWindow::panelField(const char *name)
-{
-    return named(new QLineEdit, name);
 }
 
 QGroupBox *RegisterWindow::buildPanel()

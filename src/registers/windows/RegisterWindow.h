@@ -43,7 +43,6 @@ protected:
 private:
     QWidget *buildSearch();
     QGroupBox *buildPanel();
-    QLineEdit *panelField(const char *name);
 
     void list(const RegisterScope &scope);
     void showMonth();
