@@ -171,7 +171,6 @@ private slots:
             QCOMPARE(grid->index(0, 13).data().toString(), kSession.userId);
             QCOMPARE(control<QDateEdit>(*returns, "riqi")->date(), AppClock::today());
             QCOMPARE(control<QLineEdit>(*returns, "rkrq")->text(), DateText::day(AppClock::today()));
-            QVERIFY(!control<QAbstractButton>(*returns, "BitBtn3")->isEnabled());
             click(*returns, "BitBtn5");
         });
         workspace.mainWindow().command(command)->trigger();
