@@ -249,6 +249,9 @@ void SalesRankingWindow::showRanking()
 void SalesRankingWindow::draw(const QList<RankedGoods> &ranking, RankingMeasure measure)
 {
     auto *bars = new QBarSet(measureCaption(measure));
+    // The theme draws values in white, for inside the bars; above them they
+    // stand on the chart's white ground.
+    bars->setLabelColor(Qt::black);
     QStringList names;
     double highest = 0;
     for (const RankedGoods &goods : ranking) {
@@ -279,6 +282,7 @@ void SalesRankingWindow::draw(const QList<RankedGoods> &ranking, RankingMeasure 
     auto *values = new QValueAxis;
     values->setRange(0, highest > 0 ? highest * kHeadroom : 1);
     values->applyNiceNumbers();
+    values->setLabelFormat(measure == RankingMeasure::Quantity ? QStringLiteral("%d") : QStringLiteral("%.2f"));
     m_chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
 }
