@@ -6,7 +6,7 @@
 #include <QString>
 
 // Audited receipt (SP_CGB) and delivery (SP_XSB) lines as the audit posts them,
-// for the statistics and ranking tests.
+// and the sets of them the statistics and ranking tests stand on.
 struct RegisterLine
 {
     QString number;
@@ -51,4 +51,45 @@ inline void addNumberPlaceholder(Database &db, StatisticsKind kind, const QStrin
     db.exec(kind == StatisticsKind::Purchases ? QStringLiteral("INSERT INTO SP_CGB (RK_BH) VALUES (:n)")
                                               : QStringLiteral("INSERT INTO SP_XSB (SP_XSBH) VALUES (:n)"),
             {{":n", number}});
+}
+
+// Five lines of 复印纸 from 2024-02-01 to 2024-02-29 with quantities 1 to 5 and
+// amounts 0.10 to 0.50, posted out of date order; around them lines that must
+// not count: the days before and after the month, other goods, a number placeholder.
+inline void addPaperLines(Database &db, StatisticsKind kind)
+{
+    const char *days[] = {"2024-02-29", "2024-02-01", "2024-02-10", "2024-02-10", "2024-02-20"};
+    for (int i = 0; i < 5; ++i) {
+        RegisterLine line{QStringLiteral("D%1").arg(i + 1), QStringLiteral("690%1").arg(i), QStringLiteral("复印纸"),
+                          QStringLiteral("纸品"), i + 1};
+        line.price = QStringLiteral("%1.10").arg(i + 1);
+        line.amount = QStringLiteral("0.%1").arg(i + 1);
+        line.date = QLatin1String(days[i]);
+        line.partner = QStringLiteral("客户%1").arg(i + 1);
+        addRegisterLine(db, kind, line);
+    }
+    addRegisterLine(db, kind, {"B1", "6910", "复印纸", "纸品", 7, "1.00", "7.00", "2024-01-31"});
+    addRegisterLine(db, kind, {"A1", "6911", "复印纸", "纸品", 8, "1.00", "8.00", "2024-03-01"});
+    addRegisterLine(db, kind, {"C1", "6920", "订书机", "文具", 9, "2.00", "18.00", "2024-02-15"});
+    addNumberPlaceholder(db, kind, QStringLiteral("E1"));
+}
+
+// Delivery lines of five goods: A纸 7 pieces / 70.30, B笔 9 / 9.00, C夹 5 / 100.05,
+// D本 5 / 0.30 (3 of them on 2024-02-10), E尺 1 / 5.00; a number placeholder;
+// and a receipt line, which is no sale.
+inline void addRankingSales(Database &db)
+{
+    const RegisterLine lines[] = {
+        {"XS1", "6901", "A纸", "纸品", 3, "10.00", "30.10", "2024-02-01"},
+        {"XS1", "6901", "A纸", "纸品", 4, "10.00", "40.20", "2024-02-29"},
+        {"XS2", "6902", "B笔", "文具", 9, "1.00", "9.00", "2024-02-10"},
+        {"XS3", "6903", "C夹", "文具", 5, "20.01", "100.05", "2024-03-01"},
+        {"XS4", "6904", "D本", "纸品", 2, "0.05", "0.10", "2024-01-31"},
+        {"XS5", "6904", "D本", "纸品", 3, "0.05", "0.20", "2024-02-10"},
+        {"XS5", "6905", "E尺", "文具", 1, "5.00", "5.00", "2024-02-10"},
+    };
+    for (const RegisterLine &line : lines)
+        addRegisterLine(db, StatisticsKind::Sales, line);
+    addNumberPlaceholder(db, StatisticsKind::Sales, QStringLiteral("XS6"));
+    addRegisterLine(db, StatisticsKind::Purchases, {"RK1", "6906", "F盒", "文具", 99, "1.00", "99.00", "2024-02-10"});
 }

@@ -58,25 +58,6 @@ private:
     std::unique_ptr<ScratchAccountSet> m_set;
     Database &db() { return m_set->db(); }
 
-    // Five goods: A纸 7 pieces / 70.30, B笔 9 / 9.00, C夹 5 / 100.05, D本 5 / 0.30, E尺 1 / 5.00.
-    void addSales()
-    {
-        const RegisterLine lines[] = {
-            {"XS1", "6901", "A纸", "纸品", 3, "10.00", "30.10", "2024-02-01"},
-            {"XS1", "6901", "A纸", "纸品", 4, "10.00", "40.20", "2024-02-29"},
-            {"XS2", "6902", "B笔", "文具", 9, "1.00", "9.00", "2024-02-10"},
-            {"XS3", "6903", "C夹", "文具", 5, "20.01", "100.05", "2024-03-01"},
-            {"XS4", "6904", "D本", "纸品", 2, "0.05", "0.10", "2024-01-31"},
-            {"XS5", "6904", "D本", "纸品", 3, "0.05", "0.20", "2024-02-10"},
-            {"XS5", "6905", "E尺", "文具", 1, "5.00", "5.00", "2024-02-10"},
-        };
-        for (const RegisterLine &line : lines)
-            addRegisterLine(db(), StatisticsKind::Sales, line);
-        addNumberPlaceholder(db(), StatisticsKind::Sales, QStringLiteral("XS6"));
-        // A receipt is no sale.
-        addRegisterLine(db(), StatisticsKind::Purchases, {"RK1", "6906", "F盒", "文具", 99, "1.00", "99.00", "2024-02-10"});
-    }
-
 private slots:
     void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
     void init() { m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("rank")); }
@@ -108,7 +89,7 @@ private slots:
     {
         QFETCH(RankingQuery, query);
         QFETCH(QStringList, expected);
-        addSales();
+        addRankingSales(db());
         QCOMPARE(bars(SalesRankingService(db()).rank(query), query.measure), expected);
     }
 
@@ -127,7 +108,7 @@ private slots:
     {
         QFETCH(RankingQuery, query);
         QFETCH(QString, message);
-        addSales();
+        addRankingSales(db());
         try {
             SalesRankingService(db()).rank(query);
             QFAIL("the ranking ran");
@@ -139,7 +120,7 @@ private slots:
 
     void categoriesFollowAllGoods()
     {
-        addSales();
+        addRankingSales(db());
         QCOMPARE(SalesRankingService(db()).categories(), (QStringList{"所有商品", "文具", "纸品"}));
     }
 };

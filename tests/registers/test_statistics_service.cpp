@@ -39,26 +39,6 @@ private:
     std::unique_ptr<ScratchAccountSet> m_set;
     Database &db() { return m_set->db(); }
 
-    // Five lines of 复印纸 from 2024-02-01 to 2024-02-29 with quantities 1 to 5,
-    // around them lines that must not count: other days, another name, a number placeholder.
-    void addFebruary(StatisticsKind kind)
-    {
-        const char *days[] = {"2024-02-29", "2024-02-01", "2024-02-10", "2024-02-10", "2024-02-20"};
-        for (int i = 0; i < 5; ++i) {
-            RegisterLine line{QStringLiteral("D%1").arg(i + 1), QStringLiteral("690%1").arg(i), kPaper,
-                              QStringLiteral("纸品"), i + 1};
-            line.price = QStringLiteral("%1.10").arg(i + 1);
-            line.amount = QStringLiteral("0.%1").arg(i + 1);
-            line.date = QLatin1String(days[i]);
-            line.partner = QStringLiteral("客户%1").arg(i + 1);
-            addRegisterLine(db(), kind, line);
-        }
-        addRegisterLine(db(), kind, {"B1", "6910", kPaper, "纸品", 7, "1.00", "7.00", "2024-01-31"});
-        addRegisterLine(db(), kind, {"A1", "6911", kPaper, "纸品", 8, "1.00", "8.00", "2024-03-01"});
-        addRegisterLine(db(), kind, {"C1", "6920", "订书机", "文具", 9, "2.00", "18.00", "2024-02-15"});
-        addNumberPlaceholder(db(), kind, QStringLiteral("E1"));
-    }
-
 private slots:
     void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
     void init() { m_set = std::make_unique<ScratchAccountSet>(QStringLiteral("stat")); }
@@ -75,7 +55,7 @@ private slots:
     void goodsStatisticsCoverTheRangeWithBothEnds()
     {
         QFETCH(StatisticsKind, kind);
-        addFebruary(kind);
+        addPaperLines(db(), kind);
         StatisticsService service(db());
         const QDate from(2024, 2, 1), to(2024, 2, 29);
 
@@ -100,7 +80,7 @@ private slots:
     void goodsWithoutLinesGiveZeros()
     {
         QFETCH(StatisticsKind, kind);
-        addFebruary(kind);
+        addPaperLines(db(), kind);
         StatisticsService service(db());
         for (const auto &[name, from, to] : {std::tuple{QStringLiteral("不存在"), QDate(2024, 1, 1), QDate(2024, 12, 31)},
                                              std::tuple{kPaper, QDate(2023, 1, 1), QDate(2023, 12, 31)},
@@ -121,7 +101,7 @@ private slots:
     void listingsLeaveNumberPlaceholdersOut()
     {
         QFETCH(StatisticsKind, kind);
-        addFebruary(kind);
+        addPaperLines(db(), kind);
         StatisticsService service(db());
 
         const QList<QStringList> all = readAll(service.allLines(kind));
@@ -139,7 +119,7 @@ private slots:
 
     void theOtherRegisterStaysOut()
     {
-        addFebruary(StatisticsKind::Sales);
+        addPaperLines(db(), StatisticsKind::Sales);
         StatisticsService service(db());
         QCOMPARE(service.allLines(StatisticsKind::Purchases)->count(), qsizetype(0));
         QCOMPARE(service.summarise(StatisticsKind::Purchases, kPaper, QDate(2024, 1, 1), QDate(2024, 12, 31)).lines, qint64(0));

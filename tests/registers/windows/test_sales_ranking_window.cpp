@@ -74,29 +74,13 @@ private:
                 option->click();
     }
 
-    // Five goods: A纸 7 pieces / 70.30, B笔 9 / 9.00, C夹 5 / 100.05, D本 3 / 0.30, E尺 1 / 5.00.
-    void addSales()
-    {
-        const RegisterLine lines[] = {
-            {"XS1", "6901", "A纸", "纸品", 3, "10.00", "30.10", "2024-02-01"},
-            {"XS1", "6901", "A纸", "纸品", 4, "10.00", "40.20", "2024-02-29"},
-            {"XS2", "6902", "B笔", "文具", 9, "1.00", "9.00", "2024-02-10"},
-            {"XS3", "6903", "C夹", "文具", 5, "20.01", "100.05", "2024-03-01"},
-            {"XS4", "6904", "D本", "纸品", 3, "0.10", "0.30", "2024-02-10"},
-            {"XS5", "6905", "E尺", "文具", 1, "5.00", "5.00", "2024-02-10"},
-        };
-        for (const RegisterLine &line : lines)
-            addRegisterLine(db(), StatisticsKind::Sales, line);
-        addNumberPlaceholder(db(), StatisticsKind::Sales, QStringLiteral("XS6"));
-    }
-
 private slots:
     void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
     void init()
     {
         AppClock::alignTo(QDateTime(QDate(2024, 2, 29), QTime(12, 0)));
         openBed(QStringLiteral("rankw"));
-        addSales();
+        addRankingSales(db());
         m_imagePath = m_home.filePath(QStringLiteral("排行.png"));
         m_window = std::make_unique<SalesRankingWindow>(db(), nullptr, [this](QWidget *) { return m_imagePath; });
         m_window->load();

@@ -77,19 +77,6 @@ private:
         control<QDateEdit>(window(), "ERQ")->setDate(to);
         click(window(), "BitBtn5");
     }
-    // Five lines of 复印纸 in February 2024 with quantities 1 to 5 and amounts
-    // 0.10 to 0.50, one in January, one of other goods, a number placeholder.
-    void addLines(StatisticsKind kind)
-    {
-        const char *days[] = {"2024-02-29", "2024-02-01", "2024-02-10", "2024-02-10", "2024-02-20"};
-        for (int i = 0; i < 5; ++i)
-            addRegisterLine(db(), kind,
-                            {QStringLiteral("D%1").arg(i + 1), QStringLiteral("690%1").arg(i), kPaper, "纸品", i + 1,
-                             QStringLiteral("%1.10").arg(i + 1), QStringLiteral("0.%1").arg(i + 1), days[i]});
-        addRegisterLine(db(), kind, {"B1", "6910", kPaper, "纸品", 7, "1.00", "7.00", "2024-01-31"});
-        addRegisterLine(db(), kind, {"C1", "6920", "订书机", "文具", 9, "2.00", "18.00", "2024-02-15"});
-        addNumberPlaceholder(db(), kind, QStringLiteral("E1"));
-    }
     void closePreviews(QTimer &closer)
     {
         connect(&closer, &QTimer::timeout, this, [] {
@@ -135,11 +122,11 @@ private slots:
         QFETCH(QString, partnerCaption);
         QFETCH(QStringList, prices);
         QFETCH(QStringList, amounts);
-        addLines(kind);
+        addPaperLines(db(), kind);
         openWindow(kind);
         QCOMPARE(control<QGroupBox>(window(), "GroupBox2")->title(),
                  kind == StatisticsKind::Purchases ? QStringLiteral("采购表") : QStringLiteral("销售表"));
-        QCOMPARE(gridColumn(StatisticsService::Number), (QStringList{"D1", "D2", "D3", "D4", "D5", "B1", "C1"}));
+        QCOMPARE(gridColumn(StatisticsService::Number), (QStringList{"D1", "D2", "D3", "D4", "D5", "B1", "A1", "C1"}));
         QCOMPARE(control<QComboBox>(window(), "mc")->count(), 2);
 
         runStatistics(kPaper, QDate(2024, 2, 1), QDate(2024, 2, 29));
@@ -149,7 +136,7 @@ private slots:
         QCOMPARE((QStringList{field("cb"), field("ysze")}), amounts);
         QCOMPARE(field("SPMC"), kPaper);
         QCOMPARE(field("fl"), QStringLiteral("纸品"));
-        QCOMPARE(field("gys"), QStringLiteral("东方商场"));
+        QCOMPARE(field("gys"), QStringLiteral("客户2"));
         QCOMPARE(field("qsrq"), QStringLiteral("2024-02-01"));
         QCOMPARE(field("Jsrq"), QStringLiteral("2024-02-29"));
         QStringList partnerLabels;
@@ -187,7 +174,7 @@ private slots:
 
     void noMatchShowsZerosAndAnEmptyGrid()
     {
-        addLines(StatisticsKind::Sales);
+        addPaperLines(db(), StatisticsKind::Sales);
         openWindow(StatisticsKind::Sales);
         runStatistics(QStringLiteral("不存在"), QDate(2024, 2, 1), QDate(2024, 2, 29));
         QVERIFY(m_messages->boxes.isEmpty());
@@ -202,7 +189,7 @@ private slots:
 
     void thisMonthListsOnlyItsLines()
     {
-        addLines(StatisticsKind::Purchases);
+        addPaperLines(db(), StatisticsKind::Purchases);
         openWindow(StatisticsKind::Purchases);
         setToday(QDate(2024, 4, 15));
         click(window(), "BitBtn6");
@@ -217,7 +204,7 @@ private slots:
         QCOMPARE(gridColumn(StatisticsService::Price).first(), QStringLiteral("2.10"));
 
         click(window(), "BitBtn1");
-        QCOMPARE(grid()->totalRows(), qsizetype(7));
+        QCOMPARE(grid()->totalRows(), qsizetype(8));
         QVERIFY(m_messages->boxes.isEmpty());
     }
 
