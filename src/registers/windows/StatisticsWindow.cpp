@@ -151,8 +151,7 @@ void StatisticsWindow::load()
 
 void StatisticsWindow::list(const std::function<std::unique_ptr<RowPager>()> &listing)
 {
-    // Emptied first: a listing without lines leaves no earlier lines behind.
-    m_model->reset();
+    // A new listing replaces the grid whole: one without lines leaves no earlier lines behind.
     Messages::attempt(this, [&] { m_model->setPager(listing()); });
 }
 
@@ -171,6 +170,7 @@ void StatisticsWindow::showStatistics()
     const QString name = m_name->currentText();
     const QDate from = m_from->date();
     const QDate to = m_to->date();
+    // Emptied first, so a failure shows no lines of an earlier listing.
     m_model->reset();
     Messages::attempt(this, [&] {
         const StatisticsSummary summary = m_service.summarise(m_kind, name, from, to);
