@@ -168,9 +168,8 @@ bool SalesRankingWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         m_dateTarget = qobject_cast<QLineEdit *>(watched);
-        m_calendar->setSelectedDate(DateText::parseDay(m_dateTarget->text()).isValid()
-                                        ? DateText::parseDay(m_dateTarget->text())
-                                        : AppClock::today());
+        const QDate typed = DateText::parseDay(m_dateTarget->text().trimmed());
+        m_calendar->setSelectedDate(typed.isValid() ? typed : AppClock::today());
         m_calendar->show();
         return true;
     }
