@@ -221,6 +221,13 @@ private slots:
         QTest::newRow("sales register") << "M26" << "TForm5";
         QTest::newRow("sales data edit") << "M27" << "TForm5";
         QTest::newRow("sales returns register") << "M30" << "TForm5";
+        QTest::newRow("purchase statistics") << "M20" << "TForm19";
+        QTest::newRow("sales statistics") << "M31" << "TForm19";
+        QTest::newRow("sales ranking") << "M28" << "TForm18";
+        QTest::newRow("distribution order") << "M33" << "TForm31";
+        QTest::newRow("custom inbound") << "M23" << "TForm36";
+        QTest::newRow("custom distribution") << "M34" << "TForm36";
+        QTest::newRow("custom audit") << "M42" << "TForm36";
     }
     void commandsOpenTheirWindows()
     {
