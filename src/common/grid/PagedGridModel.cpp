@@ -1,5 +1,7 @@
 #include "grid/PagedGridModel.h"
 
+#include "UserError.h"
+
 PagedGridModel::PagedGridModel(const QStringList &titles, QObject *parent)
     : QAbstractTableModel(parent), m_titles(titles)
 {
@@ -40,8 +42,15 @@ bool PagedGridModel::canFetchMore(const QModelIndex &parent) const
 
 void PagedGridModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
+    if (!canFetchMore(parent))
+        return;
+    // The view calls this from its event handling, where nothing may be thrown.
+    try {
         append(m_pager->rows(m_rows.size(), PageSize));
+    } catch (const UserError &e) {
+        m_total = m_rows.size();
+        emit readFailed(e.caption(), e.message());
+    }
 }
 
 void PagedGridModel::setTitles(const QStringList &titles)

@@ -58,6 +58,11 @@ public:
 
     QString text(int row, int column) const;
 
+signals:
+    // A page asked for while the view scrolled could not be read: the
+    // listing ends at the rows read so far, and the window says why.
+    void readFailed(const QString &caption, const QString &message);
+
 private:
     void append(QList<QStringList> rows);
 

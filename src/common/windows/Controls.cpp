@@ -1,5 +1,7 @@
 #include "common/windows/Controls.h"
 
+#include "common/grid/PagedGridModel.h"
+#include "common/windows/Messages.h"
 #include "values/AsciiForms.h"
 
 #include <QCoreApplication>
@@ -97,7 +99,17 @@ QTableView *listView(const char *name, QAbstractItemModel *model, QWidget *paren
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    if (auto *paged = qobject_cast<PagedGridModel *>(model))
+        showReadFailures(paged, view);
     return view;
+}
+
+void showReadFailures(PagedGridModel *model, QWidget *parent)
+{
+    QObject::connect(model, &PagedGridModel::readFailed, parent,
+                     [parent](const QString &caption, const QString &message) {
+                         Messages::error(parent, caption, message);
+                     });
 }
 
 int cursorRow(const QTableView *view)

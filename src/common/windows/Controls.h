@@ -12,6 +12,7 @@ class QStatusBar;
 class QLineEdit;
 class QAbstractItemModel;
 class QPushButton;
+class PagedGridModel;
 class QTableView;
 class QWidget;
 
@@ -48,7 +49,10 @@ QLineEdit *digitsOnly(QLineEdit *edit);
 QLineEdit *digitsAndPoints(QLineEdit *edit);
 
 // A read-only list over the model: whole rows are chosen, one at a time.
+// A paged model's failed reads are shown in an error box over the list.
 QTableView *listView(const char *name, QAbstractItemModel *model, QWidget *parent);
+// Shows a paged model's failed reads in an error box over `parent`.
+void showReadFailures(PagedGridModel *model, QWidget *parent);
 // The row the list's cursor stands on; the first row when none was chosen yet.
 int cursorRow(const QTableView *view);
 

@@ -232,6 +232,7 @@ QWidget *CustomLedgerWindow::inboundPanel()
     m_inboundGrid = ledgerGrid("bg", inboundTitles(), kInboundWidths, panel);
     m_inbound = qobject_cast<StringGridModel *>(m_inboundGrid->model());
     m_stock = new PagedGridModel(inboundTitles(), panel);
+    showReadFailures(m_stock, panel);
 
     m_save = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("保存"), panel);
     m_deleteInbound = namedButton(QStringLiteral("BitBtn5"), QStringLiteral("删除"), panel);
@@ -389,8 +390,8 @@ void CustomLedgerWindow::showStock()
 void CustomLedgerWindow::exportInbound()
 {
     const QAbstractItemModel *shown = m_inboundGrid->model();
-    if (shown == m_stock)
-        m_stock->allRows();
+    if (shown == m_stock && !Messages::attempt(this, [this] { m_stock->allRows(); }))
+        return;
     ReportOutput::exportGrid(this, *shown,
                              sheet(QStringLiteral("自定义入库表"),
                                    {QStringLiteral("编号"), QStringLiteral("条码"), QStringLiteral("数量"),

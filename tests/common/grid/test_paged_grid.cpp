@@ -2,6 +2,7 @@
 
 #include "grid/PagedGridModel.h"
 #include "grid/SqlRowPager.h"
+#include "UserError.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,19 @@ std::unique_ptr<SqlRowPager> salesLines(Database &db, const QString &where = {},
                                  QStringLiteral("ID")},
         [](const QSqlQuery &row) { return QStringList{row.value(0).toString(), row.value(1).toString()}; });
 }
+
+// 1,000 rows whose second page cannot be read: the server went away meanwhile.
+class FailingPager : public RowPager
+{
+public:
+    qsizetype count() override { return 1000; }
+    QList<QStringList> rows(qsizetype offset, qsizetype limit) override
+    {
+        if (offset > 0)
+            throw UserError(QStringLiteral("连接已断开"));
+        return QList<QStringList>(limit, QStringList{QStringLiteral("XS")});
+    }
+};
 
 } // namespace
 
@@ -91,6 +105,18 @@ private slots:
         grid.fetchMore({});
         QVERIFY(!grid.canFetchMore({}));
         QCOMPARE(grid.totalRows(), 500);
+    }
+
+    void aPageThatCannotBeReadEndsTheListingWithItsReason()
+    {
+        PagedGridModel grid({QStringLiteral("编号")});
+        grid.setPager(std::make_unique<FailingPager>());
+        QSignalSpy failed(&grid, &PagedGridModel::readFailed);
+        grid.fetchMore({});
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(1).toString(), QStringLiteral("连接已断开"));
+        QCOMPARE(grid.rowCount(), PagedGridModel::PageSize);
+        QVERIFY(!grid.canFetchMore({}));
     }
 };
 
