@@ -235,7 +235,7 @@ private:
     int popularGoods()
     {
         const double u = m_random.generateDouble();
-        return std::min(int(m_pool.size()) - 1, int(m_pool.size() * u * u * u));
+        return std::min(int(m_pool.size()) - 1, int(m_pool.size() * u * u));
     }
 
     // A delivery takes goods that are in stock: the drawn item, or the next

@@ -271,8 +271,8 @@ private slots:
     {
         ScratchAccountSet set;
         Database &db = set.db();
-        const QStringList added{"ix_sp_cgb_4", "ix_sp_cgb_5", "ix_sp_cgb_6", "ix_sp_xsb_4",
-                                "ix_sp_xsb_5", "ix_sp_xsb_6", "ix_cg_thb_5", "ix_xs_thb_5"};
+        const QStringList added{"ix_sp_cgb_4", "ix_sp_cgb_5", "ix_sp_cgb_6", "ix_sp_cgb_7", "ix_sp_xsb_4",
+                                "ix_sp_xsb_5", "ix_sp_xsb_6", "ix_sp_xsb_7", "ix_cg_thb_5", "ix_xs_thb_5"};
         for (const QString &index : added)
             db.exec(QStringLiteral("DROP INDEX %1").arg(index));
         const QString line = QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_NM, SP_DL, %3, %4, RQ, RDRQ) "

@@ -65,11 +65,14 @@ TableDef registerTable(const QString &table, const QString &number, const QStrin
          << text(partner) << date(QStringLiteral("RQ")) << date(QStringLiteral("RDRQ")) << text(QStringLiteral("JBR"))
          << text(QStringLiteral("CZY")) << text(QStringLiteral("BZ")) << text(QStringLiteral("ZT")) << rowKey();
     // From version 4 on: a month's register by entry date, one goods item's
-    // lines by date, and the goods ranking by category and date.
+    // lines by date, the ranking by category and date, and the ranking over
+    // all dates read from the index alone, in name order, without touching
+    // a million table rows.
     return {table, cols,
             {index({number}), index({QStringLiteral("SP_TM")}), index({QStringLiteral("RQ")}),
              index({QStringLiteral("RDRQ")}), index({QStringLiteral("SP_NM"), QStringLiteral("RQ")}),
-             index({QStringLiteral("SP_DL"), QStringLiteral("RQ")})}};
+             index({QStringLiteral("SP_DL"), QStringLiteral("RQ")}),
+             index({QStringLiteral("SP_NM"), QStringLiteral("SP_TM"), qty, amount})}};
 }
 
 // Purchase and sales returns: one row per returned line, each its own number.
