@@ -26,17 +26,11 @@ const QStringList kCustomers{"华联超市", "百佳便利店", "新华书店文
 const QStringList kSuppliers{"华东纸业有限公司", "广州白云贸易公司", "北京长城文具厂", "上海东方食品批发部"};
 const QStringList kStaff{"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊"};
 
+// A catalogue item as a purchase line carries it: the cost is the unit
+// price, the retail price the other one.
 struct Goods
 {
-    QString barcode;
-    QString code;
-    QString name;
-    QString shortCode;
-    QString category;
-    QString size;
-    QString unit;
-    Money cost;
-    Money retail;
+    DocumentLine line;
     QString supplier;
 };
 
@@ -77,9 +71,9 @@ QList<Goods> goodsPool(Database &db, QRandomGenerator &random)
     QSqlQuery rows = db.exec(QStringLiteral("SELECT SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, "
                                             "SP_GYS FROM SP_JCXXB WHERE COALESCE(SP_TM, '') <> '' ORDER BY SP_BH"));
     while (rows.next())
-        all << Goods{rows.value(0).toString().trimmed(), rows.value(1).toString(), rows.value(2).toString(),
-                     rows.value(3).toString(), rows.value(4).toString(), rows.value(5).toString(),
-                     rows.value(6).toString(), moneyFromSql(rows.value(7)), moneyFromSql(rows.value(8)),
+        all << Goods{{rows.value(0).toString().trimmed(), rows.value(1).toString(), rows.value(2).toString(),
+                      rows.value(3).toString(), rows.value(4).toString(), rows.value(5).toString(),
+                      rows.value(6).toString(), moneyFromSql(rows.value(7)), moneyFromSql(rows.value(8))},
                      rows.value(9).toString()};
     for (qsizetype i = all.size() - 1; i > 0; --i)
         std::swap(all[i], all[random.bounded(qint64(i + 1))]);
@@ -181,12 +175,12 @@ public:
                     const int which = receipt ? popularGoods() : goodsInStock(popularGoods());
                     if (!receipt && m_stock.value(which) > 0)
                         quantity = std::min(quantity, m_stock.value(which));
-                    const Goods &g = m_pool.at(which);
+                    const DocumentLine &g = m_pool.at(which).line;
                     m_stock[which] += receipt ? quantity : -quantity;
-                    const Money amount = (receipt ? g.cost : g.retail) * quantity;
+                    const Money amount = (receipt ? g.unitPrice : g.otherPrice) * quantity;
                     writer.add({number, g.barcode, g.code, g.name, g.shortCode, g.category, g.size, g.unit,
-                                g.cost.toPlainText(), g.retail.toPlainText(), quantity, amount.toPlainText(), partner,
-                                dayText, entered, person, operatorId});
+                                g.unitPrice.toPlainText(), g.otherPrice.toPlainText(), quantity, amount.toPlainText(),
+                                partner, dayText, entered, person, operatorId});
                     step();
                 }
                 left -= size;
@@ -206,7 +200,8 @@ public:
             "SP_CGJE = ((COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL) * CAST(:costfen AS BIGINT)) / 100.0"));
         const QString today = DateText::day(AppClock::today());
         for (auto moved = m_stock.cbegin(); moved != m_stock.cend(); ++moved) {
-            const Goods &g = m_pool.at(moved.key());
+            const DocumentLine &g = m_pool.at(moved.key()).line;
+            const QString &supplier = m_pool.at(moved.key()).supplier;
             Database::run(stock, {{":tm", g.barcode},
                                   {":bh", g.code},
                                   {":nm", g.name},
@@ -215,13 +210,13 @@ public:
                                   {":gg", g.size},
                                   {":dw", g.unit},
                                   {":sl", moved.value()},
-                                  {":gjdj", g.cost.toPlainText()},
-                                  {":lsj", g.retail.toPlainText()},
-                                  {":je", (g.cost * moved.value()).toPlainText()},
-                                  {":gys", g.supplier},
+                                  {":gjdj", g.unitPrice.toPlainText()},
+                                  {":lsj", g.otherPrice.toPlainText()},
+                                  {":je", (g.unitPrice * moved.value()).toPlainText()},
+                                  {":gys", supplier},
                                   {":rq", today},
                                   {":rq2", today},
-                                  {":costfen", g.cost.fen()}});
+                                  {":costfen", g.unitPrice.fen()}});
         }
     }
 

@@ -60,18 +60,28 @@ int listAccountSets(AccountSetService &service)
     return 0;
 }
 
-int demoGoods(const ConnectionSettings &settings, const QStringList &args)
+// The count of a demo command (its account set code checked); 0 after
+// printing the usage or the refusal.
+qint64 demoCount(const QStringList &args, const char *usage)
 {
     bool counted = false;
     const qint64 count = args.size() == 3 ? args.at(2).toLongLong(&counted) : 0;
     if (!counted || count <= 0) {
-        err() << "用法: stockctl demo-goods 帐套编号 商品数\n";
-        return 2;
+        err() << "用法: stockctl " << args.first() << " 帐套编号 " << usage << "\n";
+        return 0;
     }
     if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
         err() << refusal << "\n";
-        return 2;
+        return 0;
     }
+    return count;
+}
+
+int demoGoods(const ConnectionSettings &settings, const QStringList &args)
+{
+    const qint64 count = demoCount(args, "商品数");
+    if (count == 0)
+        return 2;
     Database db(settings, args.at(1));
     out() << "已添加商品: " << DemoGoods::add(db, count) << "\n";
     return 0;
@@ -81,16 +91,9 @@ int demoGoods(const ConnectionSettings &settings, const QStringList &args)
 // one a receipt), all audited, over the two years before today.
 int demoDocuments(const ConnectionSettings &settings, const QStringList &args)
 {
-    bool counted = false;
-    const qint64 count = args.size() == 3 ? args.at(2).toLongLong(&counted) : 0;
-    if (!counted || count <= 0) {
-        err() << "用法: stockctl demo-documents 帐套编号 明细行数\n";
+    const qint64 count = demoCount(args, "明细行数");
+    if (count == 0)
         return 2;
-    }
-    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
-        err() << refusal << "\n";
-        return 2;
-    }
     Database db(settings, args.at(1));
     const qint64 deliveries = count / 2;
     const qint64 written = DemoDocuments::add(db, count - deliveries, deliveries, [](qint64 done, qint64 total) {

@@ -1,3 +1,4 @@
+#include "support/Stockctl.h"
 #include "support/TestBackend.h"
 
 #include "ProgramFolder.h"
@@ -7,7 +8,6 @@
 #include "values/Money.h"
 
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -107,13 +107,7 @@ private slots:
         if (TestBackend::isPostgres())
             QSKIP("stockctl is checked on the embedded default");
         QTemporaryDir folder;
-        const auto run = [&](const QStringList &args) {
-            QProcess ctl;
-            ctl.start(QStringLiteral(STOCKCTL_PATH), QStringList{QStringLiteral("--folder"), folder.path()} + args);
-            if (!ctl.waitForFinished(120000))
-                qFatal("stockctl hangs");
-            return std::make_pair(ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput() + ctl.readAllStandardError()));
-        };
+        const auto run = [&folder](const QStringList &args) { return runStockctl(folder.path(), args); };
         QCOMPARE(run({"init"}).first, 0);
         QCOMPARE(run({"create-account-set", "shop", "门店"}).first, 0);
         for (const QStringList &refused : QList<QStringList>{{"demo-documents", "shop"},
