@@ -5,8 +5,9 @@
 // C client with the same SQL in the same process:
 //
 //   - a month's sales register opened: count and first page of the paged grid
-//     (also beside the raw client reading the whole month, which is what an
-//     unpaged grid would have to do);
+//     in entry-date order (also beside the raw client reading the whole
+//     month, which is what an unpaged grid would have to do, and in row key
+//     order alone);
 //   - one goods item's statistics over a year: quantity and amount summed,
 //     line count, first page of its lines;
 //   - the top-10 sales ranking over all dates and over one month.
@@ -35,6 +36,10 @@ namespace {
 const QString kLineColumns = QStringLiteral("SP_XSBH, SP_TM, SP_NM, SP_DL, SP_GG, SP_DW, SP_LSJ, SP_XSSL, SP_XSJE, "
                                             "SP_KH, RQ, RDRQ, JBR, CZY, ID");
 const QString kMonth = QStringLiteral("RDRQ >= :first AND RDRQ <= :last");
+// Entry date first: the index on RDRQ then hands the first page over in
+// order. By the row key alone, PostgreSQL walks the key index from the
+// oldest line and filters, which costs more the older the register grows.
+const QString kMonthOrder = QStringLiteral("RDRQ, ID");
 const QString kItem = QStringLiteral("SP_NM = :nm AND RQ >= :a AND RQ <= :b");
 // Money summed in fen, exact on both backends.
 const QString kItemSums = QStringLiteral("SELECT COALESCE(SUM(SP_XSSL), 0), COALESCE(SUM(ROUND(SP_XSJE * 100)), 0), "
@@ -112,11 +117,15 @@ int main(int argc, char *argv[])
 
     PagedGridModel grid;
     qsizetype monthRows = 0;
-    const double monthOpened = medianMs(options.runs, [&] {
-        grid.setPager(std::make_unique<SqlRowPager>(
-            db, SqlRowPager::Listing{kLineColumns, "SP_XSB", kMonth, monthParams, "ID"}, registerRow));
-        monthRows = grid.totalRows();
-    });
+    const auto openMonth = [&](const QString &order) {
+        return medianMs(options.runs, [&] {
+            grid.setPager(std::make_unique<SqlRowPager>(
+                db, SqlRowPager::Listing{kLineColumns, "SP_XSB", kMonth, monthParams, order}, registerRow));
+            monthRows = grid.totalRows();
+        });
+    };
+    const double monthOpened = openMonth(kMonthOrder);
+    const double monthOpenedById = openMonth("ID");
     qint64 itemLines = 0;
     const double itemStats = medianMs(options.runs, [&] {
         QSqlQuery sums = db.exec(kItemSums + kItem, itemParams);
@@ -146,9 +155,11 @@ int main(int argc, char *argv[])
     const QStringList itemNames{":nm", ":a", ":b"};
     const QString page = QStringLiteral(" ORDER BY ID LIMIT 500 OFFSET 0");
     const int rawMonthCount = prepare("SELECT COUNT(*) FROM SP_XSB WHERE " + kMonth, monthNames);
-    const int rawMonthPage = prepare("SELECT " + kLineColumns + " FROM SP_XSB WHERE " + kMonth + page, monthNames);
+    const QString monthPage = " ORDER BY " + kMonthOrder + " LIMIT 500 OFFSET 0";
+    const int rawMonthPage = prepare("SELECT " + kLineColumns + " FROM SP_XSB WHERE " + kMonth + monthPage, monthNames);
+    const int rawMonthPageById = prepare("SELECT " + kLineColumns + " FROM SP_XSB WHERE " + kMonth + page, monthNames);
     const int rawMonthAll =
-        prepare("SELECT " + kLineColumns + " FROM SP_XSB WHERE " + kMonth + " ORDER BY ID", monthNames);
+        prepare("SELECT " + kLineColumns + " FROM SP_XSB WHERE " + kMonth + " ORDER BY " + kMonthOrder, monthNames);
     const int rawItemSums = prepare(kItemSums + kItem, itemNames);
     const int rawItemCount = prepare("SELECT COUNT(*) FROM SP_XSB WHERE " + kItem, itemNames);
     const int rawItemPage = prepare("SELECT " + kLineColumns + " FROM SP_XSB WHERE " + kItem + page, itemNames);
@@ -160,6 +171,10 @@ int main(int argc, char *argv[])
     const double rawMonthOpened = medianMs(options.runs, [&] {
         raw.readAll(rawMonthCount, monthValues);
         raw.readAll(rawMonthPage, monthValues);
+    });
+    const double rawMonthOpenedById = medianMs(options.runs, [&] {
+        raw.readAll(rawMonthCount, monthValues);
+        raw.readAll(rawMonthPageById, monthValues);
     });
     const double rawMonthRead = medianMs(options.runs, [&] { raw.readAll(rawMonthAll, monthValues); });
     const double rawItem = medianMs(options.runs, [&] {
@@ -177,6 +192,7 @@ int main(int argc, char *argv[])
                 qPrintable(last), qint64(monthRows), qPrintable(item), itemLines, qPrintable(yearEnd));
     const Figure figures[] = {{"month register opened (count + first page)", monthOpened, rawMonthOpened},
                               {"  same, beside the raw client reading the whole month", monthOpened, rawMonthRead},
+                              {"  same, pages in row key order alone", monthOpenedById, rawMonthOpenedById},
                               {"goods item statistics (sums, count, first page)", itemStats, rawItem},
                               {"top-10 ranking, all dates", rankedAll, rawRankedAll},
                               {"top-10 ranking, one month", rankedMonth, rawRankedMonth}};
