@@ -215,6 +215,12 @@ private slots:
         QTest::newRow("sales order") << "M24" << "TForm33";
         QTest::newRow("purchase receipt") << "m15" << "TForm34";
         QTest::newRow("sales delivery") << "M25" << "TForm34";
+        QTest::newRow("purchase register") << "m16" << "TForm5";
+        QTest::newRow("purchase data edit") << "M17" << "TForm5";
+        QTest::newRow("purchase returns register") << "M19" << "TForm5";
+        QTest::newRow("sales register") << "M26" << "TForm5";
+        QTest::newRow("sales data edit") << "M27" << "TForm5";
+        QTest::newRow("sales returns register") << "M30" << "TForm5";
     }
     void commandsOpenTheirWindows()
     {

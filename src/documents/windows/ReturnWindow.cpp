@@ -5,6 +5,7 @@
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
 #include "documents/windows/DocumentEntryParts.h"
+#include "registers/windows/RegisterWindow.h"
 #include "reports/windows/LookupWindow.h"
 #include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
@@ -116,9 +117,7 @@ ReturnWindow::ReturnWindow(Database &db, PrintDatabase &printDb, const Session &
     auto *save = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("保存"), this);
     auto *exportButton = namedButton(QStringLiteral("dc"), QStringLiteral("导出"), this);
     auto *print = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"), this);
-    // Opens the return register once that window exists; until then it is shown disabled.
     auto *registerButton = namedButton(QStringLiteral("BitBtn3"), QStringLiteral("明细"), this);
-    registerButton->setEnabled(false);
     auto *quit = namedButton(QStringLiteral("BitBtn5"), QStringLiteral("退出"), this);
     QHBoxLayout *buttons = toolRow({add, remove, save, exportButton, print, registerButton, quit});
 
@@ -165,6 +164,7 @@ ReturnWindow::ReturnWindow(Database &db, PrintDatabase &printDb, const Session &
     connect(save, &QPushButton::clicked, this, &ReturnWindow::save);
     connect(exportButton, &QPushButton::clicked, this, &ReturnWindow::exportLines);
     connect(print, &QPushButton::clicked, this, &ReturnWindow::print);
+    connect(registerButton, &QPushButton::clicked, this, &ReturnWindow::openRegister);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(pickPerson, &QPushButton::clicked, this, &ReturnWindow::pickHandler);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -324,6 +324,13 @@ void ReturnWindow::exportLines()
                    << CellSource::text(m_remark->text())
                    << CellSource::text(AppClock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     ReportOutput::exportGrid(this, *m_model, layout);
+}
+
+void ReturnWindow::openRegister()
+{
+    RegisterWindow::open(this, m_db, m_printDb, m_session,
+                         returnKind(m_kind).purchase ? RegisterWindow::Mode::PurchaseReturns
+                                                     : RegisterWindow::Mode::SalesReturns);
 }
 
 void ReturnWindow::print()

@@ -46,6 +46,8 @@ private:
     int currentRow() const;
     void exportLines();
     void print();
+    // 明细: the matching return register.
+    void openRegister();
 
     Database &m_db;
     PrintDatabase &m_printDb;

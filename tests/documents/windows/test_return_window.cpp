@@ -1,12 +1,11 @@
 #include "support/WindowTestBed.h"
 #include "support/OpenedUrls.h"
 #include "support/TestBackend.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
 
 #include "ProgramFolder.h"
-#include "app/Workspace.h"
-#include "app/windows/MainWindow.h"
 #include "documents/windows/DocumentCommands.h"
 #include "documents/windows/ReturnWindow.h"
 #include "reports/PrintDatabase.h"
@@ -34,21 +33,6 @@ namespace {
 const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
 const QString kReceipt = QStringLiteral("CG202403010001");
 const QString kDelivery = QStringLiteral("XS202403010001");
-
-// The running program's side of the command wiring, over the test's database.
-class TestWorkspace : public Workspace
-{
-public:
-    TestWorkspace(Database &db, PrintDatabase &printDb) : m_db(db), m_printDb(printDb) { m_main.setSession(kSession); }
-    MainWindow &mainWindow() override { return m_main; }
-    Database &database() override { return m_db; }
-    PrintDatabase &printDatabase() override { return m_printDb; }
-
-private:
-    MainWindow m_main;
-    Database &m_db;
-    PrintDatabase &m_printDb;
-};
 
 }
 
@@ -173,7 +157,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, numberTitle);
         QFETCH(QString, firstNumber);
-        TestWorkspace workspace(db(), *m_printDb);
+        TestWorkspace workspace(db(), *m_printDb, kSession);
         wireDocumentCommands(workspace);
         bool shown = false;
         whenShown(QStringLiteral("TForm6"), [&](QWidget *returns) {
@@ -187,7 +171,6 @@ private slots:
             QCOMPARE(grid->index(0, 13).data().toString(), kSession.userId);
             QCOMPARE(control<QDateEdit>(*returns, "riqi")->date(), AppClock::today());
             QCOMPARE(control<QLineEdit>(*returns, "rkrq")->text(), DateText::day(AppClock::today()));
-            QVERIFY(!control<QAbstractButton>(*returns, "BitBtn3")->isEnabled());
             click(*returns, "BitBtn5");
         });
         workspace.mainWindow().command(command)->trigger();

@@ -2,11 +2,11 @@
 #include "support/OpenedUrls.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBackend.h"
+#include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
 #include "stock/StockRows.h"
 
-#include "app/Workspace.h"
 #include "app/windows/MainWindow.h"
 #include "config/AppConfig.h"
 #include "reports/PrintDatabase.h"
@@ -63,22 +63,6 @@ void doubleClickItem(QListWidget *list, const QString &text)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
-
-// The running program as far as the stock commands need it.
-class TestWorkspace : public Workspace
-{
-public:
-    TestWorkspace(Database &db, PrintDatabase &printDb) : m_db(db), m_printDb(printDb) {}
-
-    MainWindow &mainWindow() override { return m_main; }
-    Database &database() override { return m_db; }
-    PrintDatabase &printDatabase() override { return m_printDb; }
-
-private:
-    MainWindow m_main;
-    Database &m_db;
-    PrintDatabase &m_printDb;
-};
 
 }
 
