@@ -1,13 +1,17 @@
 // The goods catalogue with many goods: (a) opening the window (construct,
 // load, first paint) and (b) adding one item to it (添加 proposes the code
 // and fills the lists, 保存 stores it, reloads the grid and the status
-// line, repaint), each the median of several runs, beside the raw SQL that reads the
-// same rows. Goal: under 1 s each. Run offscreen, on SQLite or on the
-// PostgreSQL server that STOCKDESK_TEST_PG names (scripts/test-services.sh):
+// line, repaint), each the median of several runs. The grid reads its first
+// page and counts the rest, so the baseline is the database's own C client
+// reading every row of the catalogue in the same order, which is what a grid
+// holding all rows has to pay at least; (b) beside the C client's insert and
+// the same full read. Goal: under 1 s each. Run offscreen, on SQLite or on
+// the PostgreSQL server that STOCKDESK_TEST_PG names (scripts/test-services.sh):
 //
 //   QT_QPA_PLATFORM=offscreen bench_goods [goods] [runs] [sqlite|postgresql]
 
 #include "BenchSupport.h"
+#include "RawClient.h"
 
 #include "common/session/Session.h"
 #include "common/windows/Messages.h"
@@ -29,19 +33,8 @@
 
 namespace {
 
-// What any reader of the catalogue must pay at least: the rows off the database.
-void readAllRaw(Database &db)
-{
-    QSqlQuery query = db.exec(QStringLiteral(
-        "SELECT SP_BH, SP_TM, SP_NM, SP_JM, SP_DL, SP_DW, SP_GG, SP_GJDJ, SP_LSJ, SP_GYS, BZ FROM SP_JCXXB"));
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList cells;
-        for (int c = 0; c < 11; ++c)
-            cells << query.value(c).toString();
-        rows << cells;
-    }
-}
+const char *const kAllGoods =
+    "SELECT SP_BH, SP_TM, SP_NM, SP_JM, SP_DL, SP_DW, SP_GG, SP_GJDJ, SP_LSJ, SP_GYS, BZ FROM SP_JCXXB ORDER BY SP_BH";
 
 template<typename W>
 W *child(QWidget &window, const char *name)
@@ -86,7 +79,11 @@ int main(int argc, char *argv[])
     DemoGoods::add(db, goods);
     std::printf("generate %lld goods (one transaction): %.0f ms\n", goods, clock.nsecsElapsed() / 1e6);
 
-    const double rawRead = medianMs(runs, [&] { readAllRaw(db); });
+    RawClient raw(db);
+    const int rawAll = raw.prepare(kAllGoods, kAllGoods, 0);
+    const int rawInsert = raw.prepare("INSERT INTO SP_JCXXB (SP_BH, SP_NM) VALUES (?1, '测试')",
+                                      "INSERT INTO SP_JCXXB (SP_BH, SP_NM) VALUES ($1, '测试')", 1);
+    const double rawRead = medianMs(runs, [&] { raw.readAll(rawAll, {}); });
     const double open = medianMs(runs, [&] {
         GoodsCatalogWindow window(db, printDb, session);
         window.resize(1280, 800);
@@ -106,15 +103,16 @@ int main(int argc, char *argv[])
     });
     int rawCode = 0;
     const double rawSave = medianMs(runs, [&] {
-        db.exec(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_NM) VALUES (:c, '测试')"),
-                {{QStringLiteral(":c"), QStringLiteral("RAW%1").arg(++rawCode)}});
-        readAllRaw(db);
+        raw.run(rawInsert, {QStringLiteral("RAW%1").arg(++rawCode)});
+        raw.readAll(rawAll, {});
     });
 
     std::printf("backend: %s, %lld goods, median of %d runs\n", postgres ? "PostgreSQL" : "SQLite", goods, runs);
-    std::printf("(a) open window (construct + load + first paint): %.0f ms; raw SQL read of the rows: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
+    std::printf("(a) open window (construct + count + first page + first paint): %.0f ms; raw C client reading every row: %.0f ms; "
+                "ratio %.2f (goal: under 1000 ms)\n",
                 open, rawRead, open / rawRead);
-    std::printf("(b) add one item (添加 + 保存 + reload + paint): %.0f ms; raw SQL insert + read: %.0f ms; ratio %.2f (goal: under 1000 ms)\n",
+    std::printf("(b) add one item (添加 + 保存 + reload + paint): %.0f ms; raw C client insert + reading every row: %.0f ms; "
+                "ratio %.2f (goal: under 1000 ms)\n",
                 save, rawSave, save / rawSave);
     Messages::setResponder({});
     return 0;

@@ -1,6 +1,7 @@
 #include "masterdata/GoodsCatalogService.h"
 
 #include "db/Database.h"
+#include "grid/SqlRowPager.h"
 #include "values/AsciiForms.h"
 #include "values/Money.h"
 
@@ -60,12 +61,12 @@ NumberSeries GoodsCatalogService::codeSeries()
     return NumberSeries::masterData(QStringLiteral("SP_BH"), QStringLiteral("SP_JCXXB"), QStringLiteral("商品编号"));
 }
 
-QList<QStringList> GoodsCatalogService::gridRows()
+std::unique_ptr<RowPager> GoodsCatalogService::gridPager()
 {
-    QSqlQuery query = m_db.exec(QStringLiteral("SELECT %1 FROM SP_JCXXB ORDER BY SP_BH")
-                                    .arg(columnNames().join(QStringLiteral(", "))));
-    QList<QStringList> rows;
-    while (query.next()) {
+    // Goods codes are unique, so the code alone orders the pages.
+    SqlRowPager::Listing listing{columnNames().join(QStringLiteral(", ")), QStringLiteral("SP_JCXXB"), {}, {},
+                                 QStringLiteral("SP_BH")};
+    return std::make_unique<SqlRowPager>(m_db, std::move(listing), [](const QSqlQuery &query) {
         QStringList cells;
         cells.reserve(GoodsColumn::Count);
         for (int column = 0; column < GoodsColumn::Count; ++column) {
@@ -73,18 +74,25 @@ QList<QStringList> GoodsCatalogService::gridRows()
             cells << (column == GoodsColumn::Cost || column == GoodsColumn::Retail ? currencyCell(value)
                                                                                     : value.toString());
         }
-        rows << cells;
-    }
-    return rows;
+        return cells;
+    });
+}
+
+QList<QStringList> GoodsCatalogService::gridRows()
+{
+    return gridPager()->rows(0, -1);
 }
 
 GoodsCounts GoodsCatalogService::counts()
 {
+    return {m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_JCXXB")).toLongLong(), categoryCount()};
+}
+
+qint64 GoodsCatalogService::categoryCount()
+{
     // Counted as the distinct values are listed, so goods without a category
     // make one more kind.
-    return {m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_JCXXB")).toLongLong(),
-            m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT SP_DL FROM SP_JCXXB) kinds"))
-                .toLongLong()};
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT SP_DL FROM SP_JCXXB) kinds")).toLongLong();
 }
 
 QString GoodsCatalogService::nextCode(const QDate &today)

@@ -7,10 +7,13 @@
 
 #include <QDate>
 #include <QList>
+
+#include <memory>
 #include <QString>
 #include <QStringList>
 
 class Database;
+class RowPager;
 
 // The columns of the goods grid, in the order SP_JCXXB is shown and printed.
 namespace GoodsColumn {
@@ -72,9 +75,13 @@ public:
     // The numbers goods codes are drawn from.
     static NumberSeries codeSeries();
 
-    // Every item as the grid shows it, in code order, prices in the currency format.
+    // The grid's listing, read a page at a time: every item as the grid
+    // shows it, in code order, prices in the currency format.
+    std::unique_ptr<RowPager> gridPager();
+    // Every row of gridPager() at once.
     QList<QStringList> gridRows();
     GoodsCounts counts();
+    qint64 categoryCount();
     // The code 添加 proposes. Throws NumberingError when the goods numbering is not set up.
     QString nextCode(const QDate &today);
 

@@ -264,6 +264,39 @@ private slots:
         QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
     }
 
+    // Account sets from before the register indexes: their lines stay as
+    // they are and the indexes behind registers, statistics and rankings
+    // are built over them.
+    void upgradeIndexesFilledRegisters()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const QStringList added{"ix_sp_cgb_4", "ix_sp_cgb_5", "ix_sp_cgb_6", "ix_sp_cgb_7", "ix_sp_xsb_4",
+                                "ix_sp_xsb_5", "ix_sp_xsb_6", "ix_sp_xsb_7", "ix_cg_thb_5", "ix_xs_thb_5"};
+        for (const QString &index : added)
+            db.exec(QStringLiteral("DROP INDEX %1").arg(index));
+        const QString line = QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_NM, SP_DL, %3, %4, RQ, RDRQ) "
+                                            "VALUES (:n, '6901', '绿茶', '饮料', 3, 7.5, '2026-01-31', '2026-02-01')");
+        db.exec(line.arg("SP_CGB", "RK_BH", "SP_GJSL", "SP_CGJE"), {{":n", "RK202601310001"}});
+        db.exec(line.arg("SP_XSB", "SP_XSBH", "SP_XSSL", "SP_XSJE"), {{":n", "XS202601310001"}});
+        db.exec(line.arg("XS_THB", "TH_BH", "SP_XSSL", "SP_XSJE"), {{":n", "XT202602010001"}});
+        db.exec(QStringLiteral("UPDATE XT_BB SET BBH = 3"));
+
+        Schema::upgrade(db);
+
+        const bool sqlite = db.driver().backend() == ConnectionSettings::Backend::Sqlite;
+        const QString indexed = sqlite ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :n")
+                                       : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = :n");
+        for (const QString &index : added)
+            QVERIFY2(db.scalar(indexed, {{":n", index}}).toInt() == 1, qPrintable(index));
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+        const QString month = QStringLiteral("SELECT SUM(%1) FROM %2 WHERE RDRQ >= '2026-02-01' AND RDRQ <= '2026-02-28'");
+        QCOMPARE(db.scalar(month.arg("SP_GJSL", "SP_CGB")).toInt(), 3);
+        QCOMPARE(db.scalar(month.arg("SP_XSSL", "SP_XSB")).toInt(), 3);
+        QCOMPARE(moneyFromSql(db.scalar(QStringLiteral("SELECT SP_XSJE FROM XS_THB WHERE RDRQ = '2026-02-01'"))),
+                 Money::fromFen(750));
+    }
+
     void serverTimeIsNow()
     {
         ScratchAccountSet set;

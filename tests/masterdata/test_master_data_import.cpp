@@ -1,3 +1,4 @@
+#include "support/Stockctl.h"
 #include "support/TestBackend.h"
 #include "support/TestFiles.h"
 
@@ -10,7 +11,6 @@
 #include "pinyin/ShortCode.h"
 #include "reports/SpreadsheetExport.h"
 
-#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,13 +254,7 @@ private slots:
         if (TestBackend::isPostgres())
             QSKIP("stockctl is checked on the embedded default");
         QTemporaryDir folder;
-        const auto run = [&](const QStringList &args) {
-            QProcess ctl;
-            ctl.start(QStringLiteral(STOCKCTL_PATH), QStringList{QStringLiteral("--folder"), folder.path()} + args);
-            if (!ctl.waitForFinished(60000))
-                qFatal("stockctl hangs");
-            return std::make_pair(ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput() + ctl.readAllStandardError()));
-        };
+        const auto run = [&folder](const QStringList &args) { return runStockctl(folder.path(), args); };
         QCOMPARE(run({QStringLiteral("init")}).first, 0);
         QCOMPARE(run({QStringLiteral("create-account-set"), QStringLiteral("shop"), QStringLiteral("门店")}).first, 0);
         const QString bad = writeTestFile(m_dir, QStringLiteral("cli-bad.csv"),

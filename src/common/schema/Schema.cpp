@@ -64,7 +64,15 @@ TableDef registerTable(const QString &table, const QString &number, const QStrin
     cols << money(QStringLiteral("SP_GJDJ")) << money(QStringLiteral("SP_LSJ")) << quantity(qty) << money(amount)
          << text(partner) << date(QStringLiteral("RQ")) << date(QStringLiteral("RDRQ")) << text(QStringLiteral("JBR"))
          << text(QStringLiteral("CZY")) << text(QStringLiteral("BZ")) << text(QStringLiteral("ZT")) << rowKey();
-    return {table, cols, {index({number}), index({QStringLiteral("SP_TM")}), index({QStringLiteral("RQ")})}};
+    // From version 4 on: a month's register by entry date, one goods item's
+    // lines by date, the ranking by category and date, and the ranking over
+    // all dates read from the index alone, in name order, without touching
+    // a million table rows.
+    return {table, cols,
+            {index({number}), index({QStringLiteral("SP_TM")}), index({QStringLiteral("RQ")}),
+             index({QStringLiteral("RDRQ")}), index({QStringLiteral("SP_NM"), QStringLiteral("RQ")}),
+             index({QStringLiteral("SP_DL"), QStringLiteral("RQ")}),
+             index({QStringLiteral("SP_NM"), QStringLiteral("SP_TM"), qty, amount})}};
 }
 
 // Purchase and sales returns: one row per returned line, each its own number.
@@ -82,7 +90,7 @@ TableDef returnTable(const QString &table, const QString &source, const QString 
     cols << rowKey();
     return {table, cols,
             {unique({QStringLiteral("TH_BH")}), index({source}), index({QStringLiteral("RQ")}),
-             index({QStringLiteral("DJZT")})}};
+             index({QStringLiteral("DJZT")}), index({QStringLiteral("RDRQ")})}};
 }
 
 QList<TableDef> buildTables()

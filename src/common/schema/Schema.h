@@ -42,7 +42,8 @@ struct TableDef
 // lookups stay case-insensitive on both backends.
 namespace Schema {
 
-inline constexpr int CurrentVersion = 3;
+// 4: indexes for registers, statistics and rankings over many lines.
+inline constexpr int CurrentVersion = 4;
 
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);

@@ -1,6 +1,6 @@
 #include "masterdata/windows/GoodsCatalogWindow.h"
 
-#include "common/grid/StringGridModel.h"
+#include "common/grid/PagedGridModel.h"
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
@@ -175,7 +175,7 @@ QGroupBox *GoodsCatalogWindow::buildEditGroup()
 QGroupBox *GoodsCatalogWindow::buildGridGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("商品信息维护"));
-    m_model = new StringGridModel(GoodsCatalogService::gridTitles(), this);
+    m_model = new PagedGridModel(GoodsCatalogService::gridTitles(), this);
     m_grid = listView("BG", m_model, group);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
@@ -204,16 +204,21 @@ void GoodsCatalogWindow::load()
 
 bool GoodsCatalogWindow::reloadGrid()
 {
-    if (Messages::attempt(this, [this] { m_model->setRows(m_service.gridRows()); }))
+    if (Messages::attempt(this, [this] { m_model->setPager(m_service.gridPager()); }))
         return true;
     m_model->reset();
     return false;
 }
 
+bool GoodsCatalogWindow::readWholeGrid()
+{
+    return Messages::attempt(this, [this] { m_model->allRows(); });
+}
+
 void GoodsCatalogWindow::showCounts(bool afterSave)
 {
     Messages::attempt(this, [this, afterSave] {
-        const GoodsCounts counts = m_service.counts();
+        const GoodsCounts counts{m_model->totalRows(), m_service.categoryCount()};
         m_status->showMessage(afterSave ? GoodsCatalogService::savedStatus(counts)
                                         : GoodsCatalogService::openedStatus(counts));
     });
@@ -364,6 +369,8 @@ void GoodsCatalogWindow::importGoods()
 
 void GoodsCatalogWindow::exportGrid()
 {
+    if (!readWholeGrid())
+        return;
     SpreadsheetLayout layout;
     layout.sheetName = kSheetName;
     layout.caption = kSheetName;
@@ -374,5 +381,7 @@ void GoodsCatalogWindow::exportGrid()
 
 void GoodsCatalogWindow::print()
 {
+    if (!readWholeGrid())
+        return;
     ReportOutput::print(this, m_printDb, *m_model, PrintRequest{QStringLiteral("jcxxb"), {{QStringLiteral("czy"), m_session.userName}}, {}});
 }

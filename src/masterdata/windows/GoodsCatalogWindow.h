@@ -14,7 +14,7 @@ class QModelIndex;
 class QPushButton;
 class QStatusBar;
 class QTableView;
-class StringGridModel;
+class PagedGridModel;
 
 // 商品信息维护: opened by 商品信息定义 in the menu 基础信息; keeps the goods
 // catalogue (add, change, delete, import, export, print).
@@ -45,8 +45,11 @@ private:
     void exportGrid();
     void print();
 
-    // Refills the grid; false after a message when the database failed.
+    // Refills the grid with its first page; false after a message when the
+    // database failed.
     bool reloadGrid();
+    // Reads the rows not shown yet, for print and export; false after a message.
+    bool readWholeGrid();
     void showCounts(bool afterSave);
     void refillChoices();
     void clearFields();
@@ -73,6 +76,6 @@ private:
     QLineEdit *m_supplier;
     QLineEdit *m_remark;
     QTableView *m_grid;
-    StringGridModel *m_model;
+    PagedGridModel *m_model;
     QStatusBar *m_status;
 };

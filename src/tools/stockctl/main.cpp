@@ -1,6 +1,6 @@
 // stockctl: the administrator's command line over the same services as the
 // windows: creating the system account set and new account sets, filling
-// an account set with demonstration goods, importing master data, and
+// an account set with demonstration goods and documents, importing master data, and
 // signing releases for the online updater.
 
 #include "ProgramFolder.h"
@@ -9,6 +9,7 @@
 #include "config/AppConfig.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "documents/DemoDocuments.h"
 #include "masterdata/DemoGoods.h"
 #include "masterdata/MasterDataImport.h"
 #include "tools/liveupdate/ReleaseKey.h"
@@ -59,20 +60,47 @@ int listAccountSets(AccountSetService &service)
     return 0;
 }
 
-int demoGoods(const ConnectionSettings &settings, const QStringList &args)
+// The count of a demo command (its account set code checked); 0 after
+// printing the usage or the refusal.
+qint64 demoCount(const QStringList &args, const char *usage)
 {
     bool counted = false;
     const qint64 count = args.size() == 3 ? args.at(2).toLongLong(&counted) : 0;
     if (!counted || count <= 0) {
-        err() << "用法: stockctl demo-goods 帐套编号 商品数\n";
-        return 2;
+        err() << "用法: stockctl " << args.first() << " 帐套编号 " << usage << "\n";
+        return 0;
     }
     if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
         err() << refusal << "\n";
-        return 2;
+        return 0;
     }
+    return count;
+}
+
+int demoGoods(const ConnectionSettings &settings, const QStringList &args)
+{
+    const qint64 count = demoCount(args, "商品数");
+    if (count == 0)
+        return 2;
     Database db(settings, args.at(1));
     out() << "已添加商品: " << DemoGoods::add(db, count) << "\n";
+    return 0;
+}
+
+// Half the lines are purchase receipts and half sales deliveries (the odd
+// one a receipt), all audited, over the two years before today.
+int demoDocuments(const ConnectionSettings &settings, const QStringList &args)
+{
+    const qint64 count = demoCount(args, "明细行数");
+    if (count == 0)
+        return 2;
+    Database db(settings, args.at(1));
+    const qint64 deliveries = count / 2;
+    const qint64 written = DemoDocuments::add(db, count - deliveries, deliveries, [](qint64 done, qint64 total) {
+        out() << "\r已生成 " << done << " / " << total << " 行" << Qt::flush;
+    });
+    out() << "\n已添加入库明细 " << count - deliveries << " 行，出库明细 " << deliveries << " 行，共 " << written
+          << " 行\n";
     return 0;
 }
 
@@ -189,6 +217,10 @@ int main(int argc, char *argv[])
         "  create-account-set CODE NAME     create a new account set from the template\n"
         "  list-account-sets                list the account sets recorded in maindata\n"
         "  demo-goods CODE N                add N generated goods to the catalogue of account set CODE\n"
+        "  demo-documents CODE N            add N generated audited lines over the two years before today:\n"
+        "                                   half purchase receipts, half sales deliveries (the odd line a\n"
+        "                                   receipt), over a few hundred goods of the catalogue (300 demo goods\n"
+        "                                   are added first when it has none); stock rows follow the lines\n"
         "  release-key KEYFILE              make a release key pair; the secret key goes into the new file KEYFILE\n"
         "  sign-release DIR KEYFILE [NAME]  write the signed manifest of the release folder DIR (version NAME,\n"
         "                                   or else the name of its first .txt file)\n"
@@ -202,7 +234,7 @@ int main(int argc, char *argv[])
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | import-... | release-key | sign-release | backup | restore"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | demo-documents | import-... | release-key | sign-release | backup | restore"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -229,6 +261,8 @@ int main(int argc, char *argv[])
             return listAccountSets(service);
         if (command == QLatin1String("demo-goods"))
             return demoGoods(settings, args);
+        if (command == QLatin1String("demo-documents"))
+            return demoDocuments(settings, args);
         if (command == QLatin1String("backup") || command == QLatin1String("restore"))
             return backupOrRestore(settings, args);
         if (command.startsWith(QLatin1String("import-")))

@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "common/windows/LockTimer.h"
 #include "documents/DocumentService.h"
+#include "masterdata/DemoGoods.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
@@ -84,6 +85,23 @@ private:
     QString status() { return control<QStatusBar>(window(), "StatusBar1")->currentMessage(); }
     QLineEdit *edit(const char *name) { return control<QLineEdit>(window(), name); }
     QComboBox *box(const char *name) { return control<QComboBox>(window(), name); }
+
+    // 打印, with the preview closed as soon as it shows; returns its title.
+    QString printedPreview()
+    {
+        QString preview;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
+                preview = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start(20);
+        click(window(), "BitBtn5");
+        return preview;
+    }
+    auto printedRows() { return m_printDb->rows("JCXXB", {"bh", "tm", "mc", "jm", "fl", "dw", "gg", "dj", "lsj", "gys", "sm"}); }
 
     void doubleClickRow(int row)
     {
@@ -446,23 +464,38 @@ private slots:
     {
         store({goods("SP0001", "复印纸", "纸品"), goods("SP0002", "订书机", "文具")});
         open();
-        QString preview;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
-                preview = dialog->windowTitle();
-                dialog->reject();
-            }
-        });
-        closer.start(20);
-        click(window(), "BitBtn5");
-        QCOMPARE(preview, QStringLiteral("打印预览"));
+        QCOMPARE(printedPreview(), QStringLiteral("打印预览"));
         QVERIFY(m_messages->boxes.isEmpty());
-        const auto rows = m_printDb->rows("JCXXB", {"bh", "tm", "mc", "jm", "fl", "dw", "gg", "dj", "lsj", "gys", "sm"});
+        const auto rows = printedRows();
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->at(0), gridRow(0));
         QCOMPARE(rows->at(1).at(7), QStringLiteral("￥10.00"));
+    }
+
+    // A long catalogue shows its first page at once and counts every item;
+    // export and print still cover them all.
+    void longCatalogueOpensOnItsFirstPage()
+    {
+        const qint64 stored = DemoGoods::add(db(), 1234);
+        open();
+        QCOMPARE(grid()->rowCount(), 500);
+        QVERIFY2(status().contains(QStringLiteral("共计商品记录数为：1234  种")), qPrintable(status()));
+
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+        click(window(), "BitBtn4");
+        QCOMPARE(opened.urls.size(), 1);
+        const QJsonArray sheet = readBack(opened.urls.first().toLocalFile())["rows"].toArray();
+        QCOMPARE(sheet.size(), stored + 1);
+        QCOMPARE(texts(sheet.last().toArray()).first(), gridRow(int(stored) - 1).first());
+
+        printedPreview();
+        const auto rows = printedRows();
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), stored);
+        QVERIFY(m_messages->boxes.isEmpty());
     }
 
     void openingRestartsTheLockCountdownAndF2Locks()
