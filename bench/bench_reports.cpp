@@ -23,7 +23,6 @@
 
 #include "documents/DemoDocuments.h"
 #include "grid/PagedGridModel.h"
-#include "grid/SqlRowPager.h"
 #include "registers/RegisterService.h"
 #include "registers/SalesRankingService.h"
 #include "registers/StatisticsService.h"
@@ -39,11 +38,9 @@ namespace {
 // What the services read, written out for the raw client.
 const QString kRegisterColumns = QStringLiteral("SP_XSBH, SP_NM, SP_DL, SP_LSJ, SP_XSSL, SP_GG, SP_DW, SP_KH, "
                                                 "SP_XSJE, JBR, RQ, CZY, ID");
-const QString kMonthWhere = QStringLiteral("RDRQ >= :first AND RDRQ <= :last");
-const QString kMonth = QStringLiteral(" FROM SP_XSB WHERE ") + kMonthWhere;
-// Entry date first: the index on RDRQ hands the first page over in order.
-// By the row key alone, PostgreSQL walks the key index from the oldest line
-// and filters, which costs more the older the register grows.
+const QString kMonth = QStringLiteral(" FROM SP_XSB WHERE RDRQ >= :first AND RDRQ <= :last");
+// Entry date first, as the register lists a month: the index on RDRQ hands
+// the first page over in order.
 const QString kMonthOrder = QStringLiteral("RDRQ, ID");
 const QString kItem = QStringLiteral(" FROM SP_XSB WHERE SP_TM <> '' AND SP_NM = :name AND RQ >= :first AND RQ <= :last");
 const QString kItemColumns = QStringLiteral("SP_XSBH, SP_TM, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_LSJ, SP_XSSL, JBR, RQ");
@@ -64,16 +61,6 @@ QByteArray numbered(QString sql, const QStringList &names, bool postgres)
     for (int i = 0; i < names.size(); ++i)
         sql.replace(names.at(i), (postgres ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(i + 1));
     return sql.toUtf8();
-}
-
-// A row of the register grid, cells as the register service writes them.
-QStringList registerRow(const QSqlQuery &row)
-{
-    QStringList cells;
-    for (int column = 0; column < 13; ++column)
-        cells << (column == 3 || column == 8 ? moneyFromSql(row.value(column)).toCurrencyText()
-                                             : row.value(column).toString());
-    return cells;
 }
 
 struct Figure
@@ -130,12 +117,6 @@ int main(int argc, char *argv[])
         grid.setPager(registers.list(RegisterKind::Sales, RegisterScope::month(monthStart)));
         monthRows = grid.totalRows();
     });
-    const SqlParams monthParams{{":first", DateText::day(monthStart)}, {":last", DateText::day(monthEnd)}};
-    const double monthOpenedByDate = medianMs(options.runs, [&] {
-        grid.setPager(std::make_unique<SqlRowPager>(
-            db, SqlRowPager::Listing{kRegisterColumns, "SP_XSB", kMonthWhere, monthParams, kMonthOrder},
-            registerRow));
-    });
     StatisticsSummary summary;
     const double itemStats = medianMs(options.runs, [&] {
         summary = statistics.summarise(StatisticsKind::Sales, item, yearStart, today);
@@ -152,11 +133,10 @@ int main(int argc, char *argv[])
     const QStringList monthNames{":first", ":last"};
     const QStringList itemNames{":name", ":first", ":last"};
     const int rawMonthCount = prepare("SELECT COUNT(*)" + kMonth, monthNames);
-    const int rawMonthPage = prepare("SELECT " + kRegisterColumns + kMonth + " ORDER BY ID" + kFirstPage, monthNames);
-    const int rawMonthPageByDate =
+    const int rawMonthPage =
         prepare("SELECT " + kRegisterColumns + kMonth + " ORDER BY " + kMonthOrder + kFirstPage, monthNames);
-    const int rawMonthAll = prepare("SELECT " + kRegisterColumns + kMonth + " ORDER BY ID", monthNames);
-    const int rawItemSums = prepare("SELECT COUNT(*), SUM(SP_XSSL), SUM(SP_XSJE)" + kItem, itemNames);
+    const int rawMonthAll = prepare("SELECT " + kRegisterColumns + kMonth + " ORDER BY " + kMonthOrder, monthNames);
+    const int rawItemSums = prepare("SELECT COUNT(*), SUM(SP_XSSL), " + fenSum("SP_XSJE") + kItem, itemNames);
     const int rawItemFirst = prepare("SELECT SP_LSJ, SP_KH, SP_DL" + kItem + " ORDER BY RQ, ID LIMIT 1", itemNames);
     const int rawItemCount = prepare("SELECT COUNT(*)" + kItem, itemNames);
     const int rawItemPage = prepare("SELECT " + kItemColumns + kItem + " ORDER BY RQ, ID" + kFirstPage, itemNames);
@@ -165,14 +145,10 @@ int main(int argc, char *argv[])
     const QStringList monthValues{DateText::day(monthStart), DateText::day(monthEnd)};
     const QStringList itemValues{item, DateText::day(yearStart), DateText::day(today)};
 
-    const auto rawMonth = [&](int page) {
-        return medianMs(options.runs, [&] {
-            raw.readAll(rawMonthCount, monthValues);
-            raw.readAll(page, monthValues);
-        });
-    };
-    const double rawMonthOpened = rawMonth(rawMonthPage);
-    const double rawMonthOpenedByDate = rawMonth(rawMonthPageByDate);
+    const double rawMonthOpened = medianMs(options.runs, [&] {
+        raw.readAll(rawMonthCount, monthValues);
+        raw.readAll(rawMonthPage, monthValues);
+    });
     const double rawMonthRead = medianMs(options.runs, [&] { raw.readAll(rawMonthAll, monthValues); });
     const double rawItem = medianMs(options.runs, [&] {
         for (int statement : {rawItemSums, rawItemFirst, rawItemCount, rawItemPage})
@@ -190,7 +166,6 @@ int main(int argc, char *argv[])
     const Figure figures[] = {
         {"month register opened (count + first page)", monthOpened, rawMonthOpened},
         {"  same, beside the raw client reading the whole month", monthOpened, rawMonthRead},
-        {"  same listing paged in entry-date order", monthOpenedByDate, rawMonthOpenedByDate},
         {"goods item statistics (summary, count, first page)", itemStats, rawItem},
         {"top-10 ranking, all dates", rankedAll, rawRankedAll},
         {"top-10 ranking, one month", rankedMonth, rawRankedMonth}};

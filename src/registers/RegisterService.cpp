@@ -161,8 +161,10 @@ std::unique_ptr<RowPager> RegisterService::list(RegisterKind kind, const Registe
     listing.orderBy = QStringLiteral("ID");
     switch (scope.kind) {
     case RegisterScope::Kind::Month: {
-        // A range on the entry date instead of a pattern, so that its index
-        // serves the month of a register with a million lines.
+        // A range on the entry date instead of a pattern, and the lines in
+        // entry-date order, so that the date index both finds and orders a
+        // month of a register with a million lines.
+        listing.orderBy = QStringLiteral("RDRQ, ID");
         const QDate first(scope.dayInMonth.year(), scope.dayInMonth.month(), 1);
         listing.where = QStringLiteral("RDRQ >= :first AND RDRQ <= :last");
         listing.params = {{QStringLiteral(":first"), DateText::day(first)},

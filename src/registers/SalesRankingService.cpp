@@ -53,9 +53,11 @@ QList<RankedGoods> SalesRankingService::rank(const RankingQuery &query)
 
     // A sum over missing values is zero, so such goods rank last on both backends.
     const bool byQuantity = query.measure == RankingMeasure::Quantity;
-    QSqlQuery rows = m_db.exec(QStringLiteral("SELECT SP_NM, COALESCE(SUM(%1), 0) AS ZH FROM SP_XSB WHERE %2 "
+    QSqlQuery rows = m_db.exec(QStringLiteral("SELECT SP_NM, %1 AS ZH FROM SP_XSB WHERE %2 "
                                               "GROUP BY SP_NM ORDER BY ZH DESC, SP_NM LIMIT :top")
-                                   .arg(byQuantity ? QStringLiteral("SP_XSSL") : QStringLiteral("SP_XSJE"), where),
+                                   .arg(byQuantity ? QStringLiteral("COALESCE(SUM(SP_XSSL), 0)")
+                                                   : fenSum(QStringLiteral("SP_XSJE")),
+                                        where),
                                params);
     QList<RankedGoods> ranking;
     while (rows.next()) {
@@ -63,7 +65,7 @@ QList<RankedGoods> SalesRankingService::rank(const RankingQuery &query)
         if (byQuantity)
             goods.quantity = rows.value(1).toLongLong();
         else
-            goods.amount = moneyFromSql(rows.value(1));
+            goods.amount = moneyFromFenSum(rows.value(1));
         ranking << goods;
     }
     return ranking;

@@ -127,13 +127,13 @@ StatisticsSummary StatisticsService::summarise(StatisticsKind kind, const QStrin
     const SqlParams params = goodsParams(goodsName, from, to);
 
     StatisticsSummary summary;
-    QSqlQuery sums = m_db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1), SUM(%2)").arg(t.quantity, t.amount) + where,
+    QSqlQuery sums = m_db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1), %2").arg(t.quantity, fenSum(t.amount)) + where,
                                params);
     if (!sums.next() || sums.value(0).toLongLong() == 0)
         return summary;
     summary.lines = sums.value(0).toLongLong();
     summary.quantity = sums.value(1).toLongLong();
-    summary.amount = moneyFromSql(sums.value(2));
+    summary.amount = moneyFromFenSum(sums.value(2));
 
     QSqlQuery first = m_db.exec(QStringLiteral("SELECT %1, %2, SP_DL").arg(t.price, t.partner) + where
                                     + QStringLiteral(" ORDER BY ") + kLineOrder + QStringLiteral(" LIMIT 1"),

@@ -57,7 +57,7 @@ private slots:
     }
     void cleanup() { m_set.reset(); }
 
-    // The month is the entry date's, both ends included, in row-key order;
+    // The month is the entry date's, both ends included, in entry-date order;
     // the listing's count is known before its rows are read.
     void monthListsTheLinesEnteredInIt_data() { addKinds(); }
     void monthListsTheLinesEnteredInIt()
@@ -71,7 +71,7 @@ private slots:
 
         auto pager = RegisterService(db()).list(kind, RegisterScope::month(kMarch));
         QCOMPARE(pager->count(), 3);
-        QCOMPARE(numbers(pager->rows(0, -1)), (QStringList{"N5", "N2", "N4"}));
+        QCOMPARE(numbers(pager->rows(0, -1)), (QStringList{"N2", "N4", "N5"}));
         QCOMPARE(numbers(listed(db(), kind, RegisterScope::month(QDate(2024, 2, 1)))), QStringList{"N1"});
         QCOMPARE(RegisterService(db()).list(kind, RegisterScope::month(QDate(2023, 3, 1)))->count(), 0);
         QCOMPARE(numbers(listed(db(), kind, RegisterScope::all())), (QStringList{"N5", "N1", "N2", "N3", "N4"}));

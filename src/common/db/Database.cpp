@@ -153,6 +153,17 @@ Money moneyFromSql(const QVariant &value)
     return Money::fromStoredText(text).value_or(Money());
 }
 
+QString fenSum(const QString &column)
+{
+    return QStringLiteral("COALESCE(SUM(ROUND(%1 * 100)), 0)").arg(column);
+}
+
+Money moneyFromFenSum(const QVariant &sum)
+{
+    // A whole number of fen: a double on SQLite, a numeric text on PostgreSQL.
+    return Money::fromFen(std::llround(sum.toDouble()));
+}
+
 Transaction::Transaction(Database &db)
     : m_db(db)
 {

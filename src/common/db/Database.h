@@ -62,6 +62,12 @@ private:
 // fen from the binary number that SQLite may hand back.
 Money moneyFromSql(const QVariant &value);
 
+// The exact sum of a money column on both backends: SQLite keeps a numeric as
+// a binary double, and adding many doubles drifts, so the sum is taken in
+// whole fen. Read the result with moneyFromFenSum.
+QString fenSum(const QString &column);
+Money moneyFromFenSum(const QVariant &sum);
+
 // One unit of work: begun on construction, rolled back on destruction unless
 // committed. Every write of more than one row runs inside one.
 class Transaction
