@@ -195,7 +195,8 @@ QList<TableDef> buildTables()
                   {text(QStringLiteral("tm")), quantity(QStringLiteral("sl")), money(QStringLiteral("je")),
                    date(QStringLiteral("rq")), text(QStringLiteral("zt")), text(QStringLiteral("bz")),
                    text(QStringLiteral("jbr")), date(QStringLiteral("psrq")), rowKey()},
-                  {unique({QStringLiteral("tm")}), index({QStringLiteral("zt")})}};
+                  {unique({QStringLiteral("tm")}), index({QStringLiteral("zt")}), index({QStringLiteral("rq")}),
+                   index({QStringLiteral("psrq")})}};
 
     t << TableDef{QStringLiteral("CZ_SZB"),
                   {text(QStringLiteral("编号")), text(QStringLiteral("收付款项目")), money(QStringLiteral("金额")),

@@ -42,7 +42,8 @@ struct TableDef
 // lookups stay case-insensitive on both backends.
 namespace Schema {
 
-// 4: indexes for registers, statistics and rankings over many lines.
+// 4: indexes for registers, statistics and rankings over many lines, and
+// for the custom ledger's dates.
 inline constexpr int CurrentVersion = 4;
 
 const QList<TableDef> &tables();
