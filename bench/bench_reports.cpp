@@ -47,7 +47,7 @@ const QString kItemColumns = QStringLiteral("SP_XSBH, SP_TM, SP_NM, SP_JM, SP_DL
 const QString kRanking = QStringLiteral("SELECT SP_NM, COALESCE(SUM(SP_XSSL), 0) AS ZH FROM SP_XSB "
                                         "WHERE SP_TM <> '' AND SP_NM <> '' %1 GROUP BY SP_NM ORDER BY ZH DESC, SP_NM "
                                         "LIMIT 10");
-const QString kFirstPage = QStringLiteral(" LIMIT 500 OFFSET 0");
+const QString kFirstPage = QStringLiteral(" LIMIT %1 OFFSET 0").arg(PagedGridModel::PageSize);
 
 QString loadAverage()
 {

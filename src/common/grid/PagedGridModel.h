@@ -28,7 +28,9 @@ class PagedGridModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int PageSize = 500;
+    // A maximised list shows a few dozen rows: a page fills several screens
+    // and keeps the first one quick to read.
+    static constexpr int PageSize = 200;
 
     explicit PagedGridModel(const QStringList &titles = {}, QObject *parent = nullptr);
     ~PagedGridModel() override;

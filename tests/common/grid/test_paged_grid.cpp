@@ -9,7 +9,7 @@
 
 namespace {
 
-// 1,203 sales lines: two full pages and a short one; every third is goods "A'B".
+// Sales lines numbered in order; every third is goods "A'B".
 void fillLines(Database &db, int lines)
 {
     Transaction work(db);
@@ -101,10 +101,11 @@ private slots:
         fillLines(set.db(), 700);
         PagedGridModel grid({QStringLiteral("编号"), QStringLiteral("名称")});
         grid.setPager(salesLines(set.db()));
-        set.db().exec(QStringLiteral("DELETE FROM SP_XSB WHERE ID > (SELECT MIN(ID) + 499 FROM SP_XSB)"));
+        set.db().exec(QStringLiteral("DELETE FROM SP_XSB WHERE ID >= (SELECT MIN(ID) FROM SP_XSB) + :kept"),
+                      {{QStringLiteral(":kept"), PagedGridModel::PageSize}});
         grid.fetchMore({});
         QVERIFY(!grid.canFetchMore({}));
-        QCOMPARE(grid.totalRows(), 500);
+        QCOMPARE(grid.totalRows(), PagedGridModel::PageSize);
     }
 
     void aPageThatCannotBeReadEndsTheListingWithItsReason()

@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "common/windows/LockTimer.h"
 #include "documents/DocumentService.h"
+#include "grid/PagedGridModel.h"
 #include "masterdata/DemoGoods.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
@@ -479,7 +480,7 @@ private slots:
     {
         const qint64 stored = DemoGoods::add(db(), 1234);
         open();
-        QCOMPARE(grid()->rowCount(), 500);
+        QCOMPARE(grid()->rowCount(), PagedGridModel::PageSize);
         QVERIFY2(status().contains(QStringLiteral("共计商品记录数为：1234  种")), qPrintable(status()));
 
         OpenedUrls opened;

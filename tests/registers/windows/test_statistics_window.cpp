@@ -210,7 +210,9 @@ private slots:
 
     void longListingsShowAPageAndPrintEveryLine()
     {
-        constexpr int kLines = PagedGridModel::PageSize * 2 + 17;
+        // More than two pages.
+        constexpr int kLines = 1017;
+        static_assert(kLines > 2 * PagedGridModel::PageSize);
         {
             Transaction work(db());
             for (int i = 0; i < kLines; ++i)
