@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -673,12 +674,13 @@ void CustomLedgerWindow::auditAll()
     QStringList audited;
     if (!attemptStep(this, [&] { audited = m_service.auditAll(lines); }))
         return;
+    const QSet<QString> done(audited.cbegin(), audited.cend());
     QStringList left;
     for (const CustomRemark &line : lines)
-        if (!audited.contains(line.barcode))
+        if (!done.contains(line.barcode))
             left << line.barcode;
     for (int row = 0; row < m_audit->rowCount(); ++row)
-        if (audited.contains(m_audit->text(row, Barcode)))
+        if (done.contains(m_audit->text(row, Barcode)))
             m_audit->setText(row, Status, CustomStatus::Audited);
     QString text = QStringLiteral("审核成功");
     if (!left.isEmpty())

@@ -11,6 +11,7 @@
 #include "reports/windows/ReportOutput.h"
 #include "stock/windows/RecordCorrectionWindow.h"
 #include "values/AppClock.h"
+#include "values/DateText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -67,7 +68,12 @@ const QList<int> kColumnWidths{120, 100, 80, 70, 60, 50, 50, 50, 50, 70, 100, 10
 // The grid columns the sheet takes: the return registers' two dates stay out.
 constexpr int kExportedColumns = 12;
 
-const QString kGone = QStringLiteral("数据不存在，请刷新表格");
+// The line was deleted elsewhere since the list was read.
+void sayLineIsGone(QWidget *parent)
+{
+    Messages::show(parent, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("数据不存在，请刷新表格"));
+}
+
 const QString kEditHint = QStringLiteral("系统提示：若要修改数据请先双击表格中的数据进行选择再点击修改");
 
 QLineEdit *panelField(const char *name)
@@ -265,7 +271,7 @@ bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
 
 void RegisterWindow::list(const RegisterScope &scope)
 {
-    m_model->reset();
+    // A listing that fails leaves the grid empty.
     Messages::attempt(this, [&] { m_model->setPager(m_service.list(m_kind, scope)); });
     m_count->setText(countText(m_model->totalRows()));
 }
@@ -285,8 +291,7 @@ void RegisterWindow::showAll()
 void RegisterWindow::search()
 {
     list(RegisterScope::search(RegisterField(m_field->currentIndex()), m_keyword->text(),
-                               m_from->date().toString(QStringLiteral("yyyy-MM-dd")),
-                               m_to->date().toString(QStringLiteral("yyyy-MM-dd"))));
+                               DateText::day(m_from->date()), DateText::day(m_to->date())));
 }
 
 qint64 RegisterWindow::rowKey(int row) const
@@ -303,7 +308,7 @@ void RegisterWindow::showLine(const QModelIndex &index)
     if (!Messages::attempt(this, [&] { line = m_service.line(m_kind, id); }))
         return;
     if (!line) {
-        Messages::show(this, QMessageBox::Information, QStringLiteral("错误"), kGone);
+        sayLineIsGone(this);
         return;
     }
     m_pickedId = line->id;
@@ -340,7 +345,7 @@ void RegisterWindow::deleteLine()
 {
     const qint64 id = rowKey(cursorRow(m_grid));
     if (id == 0) {
-        Messages::show(this, QMessageBox::Information, QStringLiteral("错误"), kGone);
+        sayLineIsGone(this);
         return;
     }
     if (Messages::askYesNo(this, QStringLiteral("警告！"), QStringLiteral("是否真的要删除该条记录"),
@@ -350,7 +355,7 @@ void RegisterWindow::deleteLine()
             if (deleted)
                 Messages::information(this, QStringLiteral("提示"), QStringLiteral("记录已经删除"));
             else
-                Messages::show(this, QMessageBox::Information, QStringLiteral("错误"), kGone);
+                sayLineIsGone(this);
         }
     }
     list(RegisterScope::month(AppClock::today()));
