@@ -114,8 +114,6 @@ void CustomLedgerService::receive(const QList<CustomReceipt> &lines)
         "INSERT INTO zdyps (tm, sl, je, rq, zt, bz) VALUES (:tm, :sl, :je, :rq, :zt, :bz)"));
     for (const CustomReceipt &line : lines) {
         const QString barcode = barcodeOf(line.barcode);
-        if (find(barcode))
-            throw UserError(takenText.arg(barcode), kHint);
         try {
             Database::run(insert, {{QStringLiteral(":tm"), barcode},
                                    {QStringLiteral(":sl"), line.quantity},
@@ -124,7 +122,7 @@ void CustomLedgerService::receive(const QList<CustomReceipt> &lines)
                                    {QStringLiteral(":zt"), CustomStatus::InStock},
                                    {QStringLiteral(":bz"), line.remark}});
         } catch (const DbError &error) {
-            // Another workstation stored the same barcode after the check.
+            // The barcode is stored already, perhaps by another workstation a moment ago.
             if (m_db.isUniqueViolation(error))
                 throw UserError(takenText.arg(barcode), kHint);
             throw;
