@@ -186,6 +186,7 @@ QString fileColumnType(ColumnType type)
     case ColumnType::Quantity:
     case ColumnType::Flag:
     case ColumnType::Identity:
+    case ColumnType::Fen:
         return QStringLiteral("INTEGER");
     case ColumnType::Text:
     case ColumnType::Money:
@@ -207,6 +208,7 @@ QVariant toFile(ColumnType type, const QVariant &value)
         return moneyFromSql(value).toPlainText();
     case ColumnType::Quantity:
     case ColumnType::Identity:
+    case ColumnType::Fen:
         return value.toLongLong();
     case ColumnType::Flag:
         return value.toBool() ? 1 : 0;
@@ -233,6 +235,7 @@ QVariant fromFile(ColumnType type, const QVariant &value, const QString &table)
         throw BackupError(QStringLiteral("备份文件中表 %1 的金额无法读取：%2").arg(table, value.toString()));
     case ColumnType::Quantity:
     case ColumnType::Identity:
+    case ColumnType::Fen:
         return value.toLongLong();
     case ColumnType::Flag:
         return value.toLongLong() != 0;
@@ -443,6 +446,9 @@ void BackupService::restore(const QString &file)
             if (!describesInstallation(table) && contents.contains(table.name))
                 copyTableFromFile(m_db, in, table, contents.value(table.name));
         }
+        // Rows of an older version get what the upgrade gave the account
+        // set's own rows when it reached this version.
+        Schema::upgradeRows(m_db, headerValue(in, QStringLiteral("schema")).toInt());
         transaction.commit();
     } catch (const DbError &error) {
         throw BackupError(error.message());

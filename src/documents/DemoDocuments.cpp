@@ -4,6 +4,7 @@
 #include "documents/DocumentService.h"
 #include "masterdata/DemoGoods.h"
 #include "numbering/Numbering.h"
+#include "stock/StockLedger.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 #include "values/Money.h"
@@ -190,33 +191,42 @@ public:
     }
 
     // Each goods item's stock row gets what its lines brought in and took
-    // out, valued at its cost.
+    // out, valued at its cost, and the ledger one movement for it: the net
+    // of its lines, which all carry the same cost.
     void writeStock()
     {
-        QSqlQuery stock = m_db.prepare(QStringLiteral(
-            "INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE, "
-            "SP_GYS, RQ, RDRQ) VALUES (:tm, :bh, :nm, :jm, :dl, :gg, :dw, :sl, :gjdj, :lsj, :je, :gys, :rq, :rq2) "
-            "ON CONFLICT (SP_TM) DO UPDATE SET SP_GJSL = COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL, "
-            "SP_CGJE = ((COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL) * CAST(:costfen AS BIGINT)) / 100.0"));
+        QSqlQuery stock = m_db.prepare(
+            QStringLiteral(
+                "INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE, "
+                "SP_GYS, RQ, RDRQ) VALUES (:tm, :bh, :nm, :jm, :dl, :gg, :dw, :sl, :gjdj, :lsj, :je, :gys, :rq, :rq2) "
+                "ON CONFLICT (SP_TM) DO UPDATE SET SP_GJSL = COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL, "
+                "SP_CGJE = ((COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL) * CAST(:costfen AS BIGINT)) / 100.0")
+            + StockLedger::ReturningBalance);
         const QString today = DateText::day(AppClock::today());
+        StockLedger ledger(m_db, m_operators.value(0));
         for (auto moved = m_stock.cbegin(); moved != m_stock.cend(); ++moved) {
             const DocumentLine &g = m_pool.at(moved.key()).line;
             const QString &supplier = m_pool.at(moved.key()).supplier;
-            Database::run(stock, {{":tm", g.barcode},
-                                  {":bh", g.code},
-                                  {":nm", g.name},
-                                  {":jm", g.shortCode},
-                                  {":dl", g.category},
-                                  {":gg", g.size},
-                                  {":dw", g.unit},
-                                  {":sl", moved.value()},
-                                  {":gjdj", g.unitPrice.toPlainText()},
-                                  {":lsj", g.otherPrice.toPlainText()},
-                                  {":je", (g.unitPrice * moved.value()).toPlainText()},
-                                  {":gys", supplier},
-                                  {":rq", today},
-                                  {":rq2", today},
-                                  {":costfen", g.unitPrice.fen()}});
+            SqlParams params{{":tm", g.barcode},
+                             {":bh", g.code},
+                             {":nm", g.name},
+                             {":jm", g.shortCode},
+                             {":dl", g.category},
+                             {":gg", g.size},
+                             {":dw", g.unit},
+                             {":sl", moved.value()},
+                             {":gjdj", g.unitPrice.toPlainText()},
+                             {":lsj", g.otherPrice.toPlainText()},
+                             {":je", (g.unitPrice * moved.value()).toPlainText()},
+                             {":gys", supplier},
+                             {":rq", today},
+                             {":rq2", today},
+                             {":costfen", g.unitPrice.fen()}};
+            SqlParams creating = params;
+            creating.insert(":sl", 0);
+            creating.insert(":je", QStringLiteral("0"));
+            ledger.apply(stock, params, g.barcode,
+                         {moved.value() < 0 ? MovementKind::Delivery : MovementKind::Receipt, QString()}, creating);
         }
     }
 

@@ -3,8 +3,13 @@
 #include "db/Database.h"
 #include "masterdata/TextSearch.h"
 #include "reports/LookupService.h"
+#include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -206,6 +211,22 @@ const QString kStockOutByAmount = QStringLiteral("UPDATE SP_XXB SET SP_GJSL = CO
                                   + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen"))
                                   + QStringLiteral(" WHERE SP_TM = :tm");
 
+// kStockIn's parameters that create a missing stock row with nothing in it.
+SqlParams creatingRow(SqlParams params)
+{
+    params.insert(QStringLiteral(":sl"), 0);
+    params.insert(QStringLiteral(":je"), QStringLiteral("0"));
+    return params;
+}
+
+// One line's stock change, waiting until its register line has its row key.
+struct Posting
+{
+    QString barcode;
+    qint64 documentLine;
+    SqlParams params;
+};
+
 }
 
 const QString DocumentAuditService::NotAudited = QStringLiteral("未审核");
@@ -397,7 +418,7 @@ AuditOutcome DocumentAuditService::audit(ManagedKind kind, const QString &number
             break;
         case StockEffect::PurchaseReturn:
         case StockEffect::SalesReturn:
-            postReturnLine(info, number, today);
+            postReturnLine(info, number, operatorId, today);
             break;
         }
         transaction.commit();
@@ -416,10 +437,10 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
     // goods lock them in the same order and never wait on each other in a
     // circle; lines of one barcode keep their order.
     QSqlQuery lines = m_db.exec(QStringLiteral("SELECT SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, "
-                                               "SP_LSJ, SP_SL, ZJE, GK, JBR FROM SP_DDB")
+                                               "SP_LSJ, SP_SL, ZJE, GK, JBR, ID FROM SP_DDB")
                                     + condition + QStringLiteral(" ORDER BY SP_TM, ID"),
                                 where);
-    QList<SqlParams> posted;
+    QList<Posting> posted;
     const bool receipt = info.effect == StockEffect::Receipt;
     const QString day = DateText::day(today);
     while (lines.next()) {
@@ -429,43 +450,61 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
             throw NothingToPost{};
         const Money cost = moneyFromSql(lines.value(7));
         const qint64 quantity = lines.value(9).toLongLong();
+        const qint64 documentLine = lines.value(13).toLongLong();
         if (receipt)
-            posted << stockInParams(lines, lines.value(1),
-                                    {quantity, cost, moneyFromSql(lines.value(8)), moneyFromSql(lines.value(10)),
-                                     lines.value(11), lines.value(12)},
-                                    day);
+            posted << Posting{barcode, documentLine,
+                              stockInParams(lines, lines.value(1),
+                                            {quantity, cost, moneyFromSql(lines.value(8)), moneyFromSql(lines.value(10)),
+                                             lines.value(11), lines.value(12)},
+                                            day)};
         else
-            posted << SqlParams{{QStringLiteral(":tm"), barcode},
-                                {QStringLiteral(":q"), quantity},
-                                {QStringLiteral(":q2"), quantity},
-                                {QStringLiteral(":costfen"), cost.fen()}};
+            posted << Posting{barcode, documentLine,
+                              SqlParams{{QStringLiteral(":tm"), barcode},
+                                        {QStringLiteral(":q"), quantity},
+                                        {QStringLiteral(":q2"), quantity},
+                                        {QStringLiteral(":costfen"), cost.fen()}}};
     }
     if (posted.isEmpty())
         throw NothingToPost{};
 
     const Register reg = registerOf(info.effect);
-    SqlParams params = where;
     // Only the number's placeholder: no goods, just the reserved number.
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :n AND COALESCE(SP_TM, '') = ''").arg(reg.table, reg.number),
               {{QStringLiteral(":n"), number}});
-    params.insert(QStringLiteral(":rdrq"), day);
-    params.insert(QStringLiteral(":czy"), operatorId);
-    m_db.exec(QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, "
-                             "%3, %4, %5, RQ, RDRQ, JBR, CZY) SELECT PS_DDH, SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, "
-                             "SP_DW, SP_GJDJ, SP_LSJ, SP_SL, ZJE, GK, DDRQ, :rdrq, JBR, :czy FROM SP_DDB")
-                  .arg(reg.table, reg.number, reg.quantity, reg.amount, reg.partner)
-                  + condition + QStringLiteral(" ORDER BY ID"),
-              params);
+    // Register lines are copied in the document's line order, one at a time,
+    // so each stock movement can name the register line it belongs to.
+    QList<qint64> documentLines;
+    for (const Posting &p : std::as_const(posted))
+        documentLines << p.documentLine;
+    std::sort(documentLines.begin(), documentLines.end());
+    QSqlQuery copy = m_db.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, "
+                       "%3, %4, %5, RQ, RDRQ, JBR, CZY) SELECT PS_DDH, SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, "
+                       "SP_DW, SP_GJDJ, SP_LSJ, SP_SL, ZJE, GK, DDRQ, :rdrq, JBR, :czy FROM SP_DDB WHERE ID = :id RETURNING ID")
+            .arg(reg.table, reg.number, reg.quantity, reg.amount, reg.partner));
+    QHash<qint64, qint64> registerLine;
+    for (const qint64 id : std::as_const(documentLines)) {
+        Database::run(copy, {{QStringLiteral(":id"), id}, {QStringLiteral(":rdrq"), day}, {QStringLiteral(":czy"), operatorId}});
+        if (copy.next())
+            registerLine.insert(id, copy.value(0).toLongLong());
+        copy.finish();
+    }
 
-    QSqlQuery move = m_db.prepare(receipt ? kStockIn : kStockOutAtCost);
-    for (const SqlParams &line : posted)
-        Database::run(move, line);
+    StockLedger ledger(m_db, operatorId);
+    QSqlQuery move = m_db.prepare((receipt ? kStockIn : kStockOutAtCost) + StockLedger::ReturningBalance);
+    const MovementCause cause{receipt ? MovementKind::Receipt : MovementKind::Delivery, number};
+    for (const Posting &p : std::as_const(posted)) {
+        MovementCause line = cause;
+        line.lineId = registerLine.value(p.documentLine);
+        ledger.apply(move, p.params, p.barcode, line, receipt ? creatingRow(p.params) : SqlParams());
+    }
 }
 
-void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QString &number, const QDate &today)
+void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
+                                          const QDate &today)
 {
     const LineColumns c = lineColumns(info);
-    QSqlQuery line = m_db.exec(QStringLiteral("SELECT SP_TM, %1, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, %2, %3, %4, JBR "
+    QSqlQuery line = m_db.exec(QStringLiteral("SELECT SP_TM, %1, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, %2, %3, %4, JBR, ID "
                                               "FROM %5 WHERE TH_BH = :n")
                                    .arg(c.code, c.price, c.quantity, c.amount, info.table),
                                {{QStringLiteral(":n"), number}});
@@ -475,11 +514,18 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
     if (barcode.isEmpty())
         throw NothingToPost{};
     const qint64 quantity = line.value(8).toLongLong();
+    StockLedger ledger(m_db, operatorId);
+    const bool purchase = info.effect == StockEffect::PurchaseReturn;
+    const MovementCause cause{purchase ? MovementKind::PurchaseReturn : MovementKind::SalesReturn, number,
+                              line.value(11).toLongLong()};
 
-    if (info.effect == StockEffect::PurchaseReturn) {
-        m_db.exec(kStockOutByAmount, {{QStringLiteral(":tm"), barcode},
-                                      {QStringLiteral(":q"), quantity},
-                                      {QStringLiteral(":fen"), moneyFromSql(line.value(9)).fen()}});
+    if (purchase) {
+        QSqlQuery move = m_db.prepare(kStockOutByAmount + StockLedger::ReturningBalance);
+        ledger.apply(move,
+                     {{QStringLiteral(":tm"), barcode},
+                      {QStringLiteral(":q"), quantity},
+                      {QStringLiteral(":fen"), moneyFromSql(line.value(9)).fen()}},
+                     barcode, cause);
         return;
     }
 
@@ -496,10 +542,12 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
         found = source.next();
     }
     const Money cost = found ? moneyFromSql(source.value(0)) : Money();
-    m_db.exec(kStockIn, stockInParams(line, found ? source.value(1) : QVariant(QString()),
-                                      {quantity, cost, moneyFromSql(line.value(7)), cost * quantity, QString(),
-                                       line.value(10)},
-                                      DateText::day(today)));
+    const SqlParams in = stockInParams(line, found ? source.value(1) : QVariant(QString()),
+                                       {quantity, cost, moneyFromSql(line.value(7)), cost * quantity, QString(),
+                                        line.value(10)},
+                                       DateText::day(today));
+    QSqlQuery move = m_db.prepare(kStockIn + StockLedger::ReturningBalance);
+    ledger.apply(move, in, barcode, cause, creatingRow(in));
 }
 
 CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)

@@ -144,7 +144,8 @@ private:
     int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark);
     void postDocumentLines(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                            const QDate &today);
-    void postReturnLine(const ManagedKindInfo &info, const QString &number, const QDate &today);
+    void postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
+                        const QDate &today);
 
     Database &m_db;
 };

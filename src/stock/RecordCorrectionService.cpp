@@ -2,6 +2,7 @@
 
 #include "UserError.h"
 #include "db/Database.h"
+#include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
 
@@ -91,54 +92,122 @@ Money RecordCorrectionService::typedRetail(const QString &text)
     return *retail;
 }
 
-void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRecord &record, const QDate &today)
+namespace {
+
+// One value of the correction window's row: its column, as loaded and as
+// edited, and how the column compares.
+struct Field
+{
+    enum Kind { Text, Amount, Count };
+    QString column;
+    QVariant loaded;
+    QVariant edited;
+    Kind kind = Text;
+    bool editable = true;
+};
+
+// The stored value equals the loaded one: text with NULL as empty, amounts
+// in whole fen, quantities with NULL as 0.
+QString sameAsLoaded(const Field &field, const QString &parameter)
+{
+    switch (field.kind) {
+    case Field::Amount:
+        return QStringLiteral("ROUND(COALESCE(%1, 0) * 100) = %2").arg(field.column, parameter);
+    case Field::Count:
+        return QStringLiteral("COALESCE(%1, 0) = %2").arg(field.column, parameter);
+    case Field::Text:
+        break;
+    }
+    // An empty text binds as NULL: both sides read NULL as empty.
+    return QStringLiteral("COALESCE(%1, '') = COALESCE(%2, '')").arg(field.column, parameter);
+}
+
+// A quantity typed into a correction: a whole number of at least 1.
+qint64 typedQuantity(const QString &text)
 {
     bool whole = false;
-    const int quantity = toAsciiForms(record.quantity).trimmed().toInt(&whole);
-    if (!whole)
+    const int quantity = toAsciiForms(text).trimmed().toInt(&whole);
+    if (!whole || quantity < 1)
         throw UserError(QStringLiteral("输入错误，请重新输入"), QStringLiteral("错误"));
+    return quantity;
+}
 
+}
+
+void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRecord &loaded,
+                                   const CorrectionRecord &edited, const QString &operatorId, const QDate &today)
+{
+    const qint64 quantity = typedQuantity(edited.quantity);
     const CorrectionColumns &c = columnsOf(key.table);
     const bool stock = key.table == CorrectionTable::Stock;
+
+    QList<Field> fields{
+        {QStringLiteral("SP_NM"), loaded.name, edited.name},
+        {QStringLiteral("SP_JM"), loaded.shortCode, edited.shortCode},
+        {QStringLiteral("SP_DL"), loaded.category, edited.category},
+        {QStringLiteral("SP_GG"), loaded.size, edited.size},
+        {QStringLiteral("SP_DW"), loaded.unit, edited.unit},
+        {QStringLiteral("JBR"), loaded.handler, edited.handler},
+        {QStringLiteral("BZ"), loaded.remark, edited.remark},
+        {QLatin1String(c.partner), loaded.partner, edited.partner},
+        {QLatin1String(c.quantity), loaded.quantity.toLongLong(), quantity, Field::Count},
+        // The price the amount follows is not the correction's to change.
+        {QLatin1String(c.price), loaded.price.fen(), loaded.price.fen(), Field::Amount, false},
+    };
+    if (stock)
+        fields << Field{QStringLiteral("SP_LSJ"), loaded.retail.fen(), edited.retail.fen(), Field::Amount};
+    else
+        fields << Field{QStringLiteral("RDRQ"), loaded.entryDate, loaded.entryDate, Field::Text, false};
+
     auto [condition, params] = rowCondition(key);
+    QStringList assignments;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field &field = fields.at(i);
+        const QString was = QStringLiteral(":was%1").arg(i);
+        condition += QStringLiteral(" AND ") + sameAsLoaded(field, was);
+        params.insert(was, field.loaded);
+        if (!field.editable || field.edited == field.loaded)
+            continue;
+        const QString value = QStringLiteral(":set%1").arg(i);
+        assignments << QStringLiteral("%1 = %2").arg(field.column, value);
+        params.insert(value, field.kind == Field::Amount ? QVariant(Money::fromFen(field.edited.toLongLong()).toPlainText())
+                                                         : field.edited);
+        if (field.kind == Field::Count) {
+            assignments << QStringLiteral("%1 = :je").arg(QLatin1String(c.amount));
+            params.insert(QStringLiteral(":je"), (loaded.price * quantity).toPlainText());
+        }
+    }
 
     Transaction transaction(m_db);
-    // The amount follows the stored price, which a correction does not change.
-    QSqlQuery stored = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                     .arg(QLatin1String(c.price), QLatin1String(c.table), condition),
-                                 params);
-    if (!stored.next())
-        throw UserError(QStringLiteral("要修改的记录已不存在，数据未修改"));
     if (!stock && isMonthClosed(m_db, key.table, key.lineId))
         throw UserError(QStringLiteral("该记录所在月份已结账，不能修改"), kHint);
-    const Money amount = moneyFromSql(stored.value(0)) * quantity;
-
-    QStringList assignments{QStringLiteral("SP_NM = :nm"), QStringLiteral("SP_JM = :jm"),
-                            QStringLiteral("SP_DL = :dl"), QStringLiteral("SP_GG = :gg"),
-                            QStringLiteral("SP_DW = :dw"), QStringLiteral("JBR = :jbr"),
-                            QStringLiteral("BZ = :bz"),    QStringLiteral("%1 = :sl").arg(QLatin1String(c.quantity)),
-                            QStringLiteral("%1 = :je").arg(QLatin1String(c.amount)),
-                            QStringLiteral("%1 = :gk").arg(QLatin1String(c.partner))};
-    params.insert(QStringLiteral(":nm"), record.name);
-    params.insert(QStringLiteral(":jm"), record.shortCode);
-    params.insert(QStringLiteral(":dl"), record.category);
-    params.insert(QStringLiteral(":gg"), record.size);
-    params.insert(QStringLiteral(":dw"), record.unit);
-    params.insert(QStringLiteral(":jbr"), record.handler);
-    params.insert(QStringLiteral(":bz"), record.remark);
-    params.insert(QStringLiteral(":sl"), quantity);
-    params.insert(QStringLiteral(":je"), amount.toPlainText());
-    params.insert(QStringLiteral(":gk"), record.partner);
+    if (assignments.isEmpty())
+        return;
     if (stock) {
-        assignments << QStringLiteral("SP_LSJ = :lsj") << QStringLiteral("RQ = :rq");
-        params.insert(QStringLiteral(":lsj"), record.retail.toPlainText());
+        assignments << QStringLiteral("RQ = :rq");
         params.insert(QStringLiteral(":rq"), DateText::day(today));
     }
-    const int changed = m_db.execAffected(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QLatin1String(c.table), assignments.join(QStringLiteral(", ")), condition),
-        params);
-    if (changed != 1)
-        throw UserError(QStringLiteral("要修改的记录已不存在，数据未修改"));
+    StockLedger ledger(m_db, operatorId);
+    const std::optional<StockBalance> before = stock ? ledger.hold(key.barcode) : std::nullopt;
+    QSqlQuery update = m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                         .arg(QLatin1String(c.table), assignments.join(QStringLiteral(", ")), condition)
+                                     + (stock ? StockLedger::ReturningBalance : QStringLiteral(" RETURNING 0, 0")),
+                                 params);
+    if (!update.next()) {
+        const auto [keyCondition, keyParams] = rowCondition(key);
+        if (!m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(c.table), keyCondition),
+                         keyParams)
+                 .toInt())
+            throw UserError(QStringLiteral("要修改的记录已不存在，数据未修改"));
+        throw UserError(QStringLiteral("该记录已被其他工作站修改，数据未修改，请重新打开后再修改"), kHint);
+    }
+    if (stock && before) {
+        const qint64 quantityMoved = update.value(0).toLongLong() - before->quantity;
+        const qint64 valueMoved = update.value(1).toLongLong() - before->valueFen;
+        update.finish();
+        ledger.record({MovementKind::StockTake, key.barcode}, key.barcode, quantityMoved, valueMoved);
+    }
+    update.finish();
     transaction.commit();
 }
 

@@ -60,11 +60,19 @@ public:
     // The row as it is stored; nullopt when it is gone.
     std::optional<CorrectionRecord> load(const CorrectionKey &key);
 
-    // Writes the fields into exactly the row of the key. A register line keeps
-    // its document date and entry date; a stock row gets today as its date.
-    // Throws UserError for a quantity that is no whole number, a retail price
-    // that is no amount, a line of a closed month, or a row that is gone.
-    void save(const CorrectionKey &key, const CorrectionRecord &record, const QDate &today);
+    // Writes into exactly the key's row the fields that `edited` changes
+    // from `loaded` (what load() gave), and only while the row still holds
+    // everything that was loaded: a row another workstation changed
+    // meanwhile (an audit that moved its stock, another correction) is
+    // refused and left as it is. A changed quantity recomputes the amount
+    // from the stored price; a stock row that changes gets today as its date
+    // and, when its quantity or value moves, a 盘点调整 movement in the stock
+    // ledger under `operatorId`. A register line keeps its document date and
+    // entry date. Nothing changed writes nothing. Throws UserError for a
+    // quantity that is no whole number of at least 1, a line of a closed
+    // month, a row that is gone or changed.
+    void save(const CorrectionKey &key, const CorrectionRecord &loaded, const CorrectionRecord &edited,
+              const QString &operatorId, const QDate &today);
 
     // A line of a month that month-end closing has sealed (ZT = "1") may not
     // change. Stock rows belong to no month.

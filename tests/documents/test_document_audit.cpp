@@ -4,7 +4,11 @@
 #include "db/Database.h"
 #include "distribution/DistributionOrderService.h"
 #include "documents/DocumentAuditService.h"
+#include "documents/DemoDocuments.h"
 #include "documents/DocumentService.h"
+#include "UserError.h"
+#include "stock/RecordCorrectionService.h"
+#include "stock/StockCheckService.h"
 
 #include <QHash>
 #include <QProcess>
@@ -253,6 +257,12 @@ int verifySharedDocuments(Database &db, int documents)
                     row.quantity, qPrintable(row.value.toPlainText()), quantity.value(barcode),
                     qPrintable(value.value(barcode).toPlainText()));
     }
+    // The ledger kept up with every stock change, whichever workstation made it.
+    for (const StockDifference &d : StockCheckService(db).differences()) {
+        qWarning("goods %s: stock %lld / %lld fen, ledger %lld / %lld fen", qPrintable(d.barcode), d.stock.quantity,
+                 d.stock.valueFen, d.ledger.quantity, d.ledger.valueFen);
+        return -1;
+    }
     return audited;
 }
 
@@ -320,6 +330,151 @@ private slots:
         QCOMPARE(row.supplier, QStringLiteral("华东纸业"));
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_CGB WHERE SP_TM IS NULL")), 0);
         QCOMPARE(audit.status(ManagedKind::PurchaseReceipt, second), DocumentAuditService::Audited);
+    }
+
+    // Every write that changes a stock row records what it changed in the
+    // ledger, in the same transaction: per barcode the movements add up to
+    // the row in quantity and in whole fen, each names its document and
+    // register line, and the audited register lines agree.
+    void everyStockWriteIsInTheLedger_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("receipt audit") << "receipt" << "入库";
+        QTest::newRow("delivery audit at cost") << "delivery" << "出库";
+        QTest::newRow("purchase return audit") << "purchase return" << "采购退货";
+        QTest::newRow("sales return audit") << "sales return" << "销售退货";
+        QTest::newRow("stock edit") << "stock edit" << "盘点调整";
+        QTest::newRow("demo documents") << "demo" << "入库";
+    }
+    void everyStockWriteIsInTheLedger()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, kind);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        // Costs of a third of a yuan and two lines of one barcode at
+        // different costs, so values do not come out round.
+        const QString receipt =
+            save(db, DocumentKind::PurchaseReceipt, {{"6901", 7, 333, 410}, {"6902", 3, 1999, 2500}, {"6901", 2, 251, 300}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, receipt, kOperator, kToday), AuditOutcome::Audited);
+        QString document = receipt;
+        if (scenario == QLatin1String("delivery") || scenario == QLatin1String("sales return")) {
+            document = save(db, DocumentKind::SalesDelivery, {{"6901", 4, 277, 410}, {"6902", 5, 1999, 2500}});
+            QCOMPARE(audit.audit(ManagedKind::SalesDelivery, document, kOperator, kToday), AuditOutcome::Audited);
+        }
+        if (scenario == QLatin1String("purchase return")) {
+            addReturn(db, "CG_THB", QStringLiteral("CT1"), receipt, QStringLiteral("6901"), 2, 333);
+            QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT1"), kOperator, kToday), AuditOutcome::Audited);
+            document = QStringLiteral("CT1");
+        } else if (scenario == QLatin1String("sales return")) {
+            addReturn(db, "XS_THB", QStringLiteral("XT1"), document, QStringLiteral("6901"), 1, 410);
+            QCOMPARE(audit.audit(ManagedKind::SalesReturn, QStringLiteral("XT1"), kOperator, kToday), AuditOutcome::Audited);
+            document = QStringLiteral("XT1");
+        } else if (scenario == QLatin1String("stock edit")) {
+            RecordCorrectionService correction(db);
+            const CorrectionKey key = CorrectionKey::stock(QStringLiteral("6901"));
+            const CorrectionRecord loaded = *correction.load(key);
+            CorrectionRecord edited = loaded;
+            edited.quantity = QStringLiteral("5");
+            correction.save(key, loaded, edited, kOperator, kToday);
+            document = QStringLiteral("6901");
+        } else if (scenario == QLatin1String("demo")) {
+            QVERIFY(DemoDocuments::add(db, 60, 40) > 0);
+            document.clear();
+        }
+
+        QCOMPARE(StockCheckService(db).differences().size(), 0);
+        // The same sums straight from the tables: quantity, and value in whole fen.
+        QSqlQuery sums = db.exec(QStringLiteral(
+            "SELECT s.SP_TM, s.SP_GJSL, CAST(ROUND(s.SP_CGJE * 100) AS BIGINT), "
+            "(SELECT SUM(SL) FROM KC_LSB m WHERE m.SP_TM = s.SP_TM), (SELECT SUM(JE) FROM KC_LSB m WHERE m.SP_TM = s.SP_TM) "
+            "FROM SP_XXB s"));
+        int rows = 0;
+        while (sums.next()) {
+            ++rows;
+            QCOMPARE(sums.value(3).toLongLong(), sums.value(1).toLongLong());
+            QCOMPARE(sums.value(4).toLongLong(), sums.value(2).toLongLong());
+        }
+        QVERIFY(rows >= 2);
+
+        QSqlQuery movements = db.exec(QStringLiteral("SELECT SJ, CZY, GZZ, DJBH, HH, SP_TM, SL, JE, DJSL FROM KC_LSB "
+                                                     "WHERE LX = :lx ORDER BY ID"),
+                                      {{":lx", kind}});
+        QVERIFY(movements.next());
+        QCOMPARE(movements.value(0).toString().size(), 19);   // yyyy-MM-dd HH:mm:ss
+        QVERIFY(!movements.value(2).toString().isEmpty());
+        if (scenario == QLatin1String("demo"))
+            return;
+        QCOMPARE(movements.value(1).toString(), kOperator);
+        QCOMPARE(movements.value(3).toString(), document);
+        const bool edit = scenario == QLatin1String("stock edit");
+        QCOMPARE(movements.value(8).toLongLong(), edit ? 0 : movements.value(6).toLongLong());
+        if (edit) {
+            QCOMPARE(movements.value(6).toLongLong(), 5 - 9);
+            QVERIFY(movements.value(4).isNull());
+            return;
+        }
+        // The line row key names the register line (or return row) of the same goods.
+        static const QHash<QString, QString> lineTables{{"入库", "SP_CGB"}, {"出库", "SP_XSB"},
+                                                        {"采购退货", "CG_THB"}, {"销售退货", "XS_THB"}};
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SP_TM FROM %1 WHERE ID = :id").arg(lineTables.value(kind)),
+                           {{":id", movements.value(4)}})
+                     .toString(),
+                 movements.value(5).toString());
+    }
+
+    // A correction window opened before an audit moved the stock cannot put
+    // the old quantity back: its save compares what it loaded and is refused,
+    // writing nothing. A save on a row that still holds what was loaded
+    // writes only the changed field.
+    void correctionOpenedBeforeAnAuditIsRefused()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString receipt = save(db, DocumentKind::PurchaseReceipt, {{"6901", 10, 250, 310}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, receipt, kOperator, kToday), AuditOutcome::Audited);
+
+        RecordCorrectionService correction(db);
+        const CorrectionKey key = CorrectionKey::stock(QStringLiteral("6901"));
+        const CorrectionRecord loaded = *correction.load(key);   // workstation A opens 商品编辑
+        const QString delivery = save(db, DocumentKind::SalesDelivery, {{"6901", 3, 250, 310}});
+        QCOMPARE(audit.audit(ManagedKind::SalesDelivery, delivery, kOperator, kToday), AuditOutcome::Audited);   // B
+
+        CorrectionRecord edited = loaded;
+        edited.retail = Money::fromFen(399);
+        try {
+            correction.save(key, loaded, edited, kOperator, kToday);
+            QFAIL("a save over a changed row went through");
+        } catch (const UserError &refusal) {
+            QCOMPARE(refusal.message(), QStringLiteral("该记录已被其他工作站修改，数据未修改，请重新打开后再修改"));
+        }
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 7);
+        QCOMPARE(moneyFromSql(db.scalar(QStringLiteral("SELECT SP_LSJ FROM SP_XXB"))), Money::fromFen(310));
+
+        // Opened again, the same change goes through and touches the price only.
+        const CorrectionRecord reloaded = *correction.load(key);
+        edited = reloaded;
+        edited.retail = Money::fromFen(399);
+        correction.save(key, reloaded, edited, kOperator, kToday);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 7);
+        QCOMPARE(stock(db, QStringLiteral("6901")).value, Money::fromFen(7 * 250));
+        QCOMPARE(moneyFromSql(db.scalar(QStringLiteral("SELECT SP_LSJ FROM SP_XXB"))), Money::fromFen(399));
+        QCOMPARE(StockCheckService(db).differences().size(), 0);
+
+        // A register line corrected meanwhile by another window is refused the same way.
+        const qint64 line = db.scalar(QStringLiteral("SELECT ID FROM SP_CGB WHERE SP_TM = '6901'")).toLongLong();
+        const CorrectionKey lineKey = CorrectionKey::line(CorrectionTable::Purchases, line);
+        const CorrectionRecord first = *correction.load(lineKey);
+        CorrectionRecord other = first;
+        other.remark = QStringLiteral("另一个窗口");
+        correction.save(lineKey, first, other, kOperator, kToday);
+        CorrectionRecord mine = first;
+        mine.quantity = QStringLiteral("9");
+        QVERIFY_THROWS_EXCEPTION(UserError, correction.save(lineKey, first, mine, kOperator, kToday));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SP_GJSL FROM SP_CGB WHERE ID = :id"), {{":id", line}}).toInt(), 10);
     }
 
     // A delivery takes the quantity off and values what is left at the

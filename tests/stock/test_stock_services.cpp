@@ -3,7 +3,10 @@
 
 #include "UserError.h"
 #include "stock/PriceAdjustmentService.h"
+#include "schema/Schema.h"
 #include "stock/RecordCorrectionService.h"
+#include "stock/StockCheckService.h"
+#include "stock/StockLedger.h"
 #include "stock/StockService.h"
 
 #include <QTest>
@@ -44,6 +47,17 @@ private:
     Database &db() { return m_set->db(); }
 
     QVariant stored(const QString &sql, const SqlParams &params = {}) { return db().scalar(sql, params); }
+
+    // T1: 6 units worth 15.01 of which a receipt line brought 4; T2: 8 units, no line.
+    void seedTwoStockRowsAndALine()
+    {
+        insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           6, QStringLiteral("2.50"), QStringLiteral("3")});
+        insertStock(db(), {QStringLiteral("T2"), QStringLiteral("SP2"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           8, QStringLiteral("1.00"), QStringLiteral("3")});
+        db().exec(QStringLiteral("UPDATE SP_XXB SET SP_CGJE = 15.01 WHERE SP_TM = 'T1'"));
+        insertPurchaseLine(db(), QStringLiteral("RK1"), QStringLiteral("T1"), 4, QStringLiteral("2.50"));
+    }
 
 private slots:
     void initTestCase() { SKIP_IF_BACKEND_UNAVAILABLE(); }
@@ -239,13 +253,14 @@ private slots:
                                                  QStringLiteral("2.50"));
         RecordCorrectionService service(db());
         const CorrectionKey key = CorrectionKey::line(CorrectionTable::Purchases, second);
-        CorrectionRecord record = *service.load(key);
+        const CorrectionRecord loaded = *service.load(key);
+        CorrectionRecord record = loaded;
         QCOMPARE(record.key, QStringLiteral("RK202402100001"));
         QCOMPARE(record.quantity, QStringLiteral("6"));
         QCOMPARE(record.entryDate, QStringLiteral("2024-02-11"));
         record.quantity = QStringLiteral("3");
         record.partner = QStringLiteral("新供应商");
-        service.save(key, record, kToday);
+        service.save(key, loaded, record, QString(), kToday);
 
         QSqlQuery lines = db().exec(QStringLiteral("SELECT ID, SP_GJSL, SP_CGJE, SP_GYS, RQ, RDRQ FROM SP_CGB ORDER BY ID"));
         QVERIFY(lines.next());
@@ -270,6 +285,8 @@ private slots:
         QTest::newRow("closed month") << "1" << false << "3" << "该记录所在月份已结账，不能修改";
         QTest::newRow("line gone") << "" << true << "3" << "要修改的记录已不存在，数据未修改";
         QTest::newRow("letter in quantity") << "" << false << "3a" << "输入错误，请重新输入";
+        QTest::newRow("zero quantity") << "" << false << "0" << "输入错误，请重新输入";
+        QTest::newRow("negative quantity") << "" << false << "-7" << "输入错误，请重新输入";
     }
     void correctionRefusals()
     {
@@ -281,15 +298,92 @@ private slots:
                                              QStringLiteral("2.50"), monthMark);
         RecordCorrectionService service(db());
         const CorrectionKey key = CorrectionKey::line(CorrectionTable::Purchases, id);
-        CorrectionRecord record = *service.load(key);
+        const CorrectionRecord loaded = *service.load(key);
+        CorrectionRecord record = loaded;
         record.quantity = quantity;
         if (lineGone)
             db().exec(QStringLiteral("DELETE FROM SP_CGB"));
-        QCOMPARE(refusal([&] { service.save(key, record, kToday); }), message);
+        QCOMPARE(refusal([&] { service.save(key, loaded, record, QString(), kToday); }), message);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM SP_CGB")).toInt(), lineGone ? 0 : 1);
         if (!lineGone)
             QCOMPARE(stored(QStringLiteral("SELECT SP_GJSL FROM SP_CGB")).toLongLong(), 4);
         QCOMPARE(RecordCorrectionService::isMonthClosed(db(), CorrectionTable::Purchases, id), monthMark == "1");
+    }
+
+    // A stock edit also refuses a quantity below 1 and leaves row and ledger as they were.
+    void stockCorrectionRefusesQuantitiesBelowOne()
+    {
+        insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           4, QStringLiteral("2.50"), QStringLiteral("3")});
+        RecordCorrectionService service(db());
+        const CorrectionKey key = CorrectionKey::stock(QStringLiteral("T1"));
+        const CorrectionRecord loaded = *service.load(key);
+        CorrectionRecord record = loaded;
+        record.quantity = QStringLiteral("-7");
+        QCOMPARE(refusal([&] { service.save(key, loaded, record, QString(), kToday); }), QStringLiteral("输入错误，请重新输入"));
+        QCOMPARE(stored(QStringLiteral("SELECT SP_GJSL FROM SP_XXB")).toLongLong(), 4);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM KC_LSB")).toInt(), 0);
+    }
+
+    // An account set from before the ledger opens it with one 期初 movement
+    // per stock row, of its whole balance, holding what its audited register
+    // lines had come to: the stock check finds nothing from the start.
+    void upgradeOpensTheLedgerWithTheStock()
+    {
+        seedTwoStockRowsAndALine();
+        insertPurchaseLine(db(), QStringLiteral("RK1"), QString(), 0, QStringLiteral("0"));   // a number placeholder
+        db().exec(QStringLiteral("DROP TABLE KC_LSB"));
+        db().exec(QStringLiteral("UPDATE XT_BB SET BBH = 4"));
+
+        Schema::upgrade(db());
+        QCOMPARE(Schema::storedVersion(db()), Schema::CurrentVersion);
+        QSqlQuery opening = db().exec(QStringLiteral("SELECT LX, SP_TM, SL, JE, DJSL, DJBH FROM KC_LSB ORDER BY SP_TM"));
+        const QList<QVariantList> expected{{QStringLiteral("期初"), QStringLiteral("T1"), 6, 1501, 4},
+                                           {QStringLiteral("期初"), QStringLiteral("T2"), 8, 0, 0}};
+        for (const QVariantList &row : expected) {
+            QVERIFY(opening.next());
+            for (int c = 0; c < row.size(); ++c)
+                QCOMPARE(opening.value(c).toString(), row.at(c).toString());
+        }
+        QVERIFY(!opening.next());
+        QCOMPARE(StockCheckService(db()).differences().size(), 0);
+    }
+
+    // The stock check lists each barcode whose row, ledger and registers
+    // disagree, whatever was changed behind their backs.
+    void stockCheckFindsPlantedDifferences_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<bool>("ledgerDiffers");
+        QTest::addColumn<bool>("registersDiffer");
+        QTest::newRow("stock quantity") << "UPDATE SP_XXB SET SP_GJSL = SP_GJSL + 1 WHERE SP_TM = 'T1'" << true << false;
+        QTest::newRow("stock value by a fen") << "UPDATE SP_XXB SET SP_CGJE = 15.02 WHERE SP_TM = 'T1'" << true << false;
+        QTest::newRow("movement missing") << "DELETE FROM KC_LSB WHERE SP_TM = 'T1'" << true << true;
+        QTest::newRow("register line changed") << "UPDATE SP_CGB SET SP_GJSL = 5 WHERE SP_TM = 'T1'" << false << true;
+        QTest::newRow("audited return without movement")
+            << "INSERT INTO CG_THB (TH_BH, CG_BH, SP_TM, SP_THSL, DJZT) VALUES ('CT1', 'RK1', 'T1', 1, '已审核')" << false << true;
+        QTest::newRow("unaudited return counts nothing")
+            << "INSERT INTO CG_THB (TH_BH, CG_BH, SP_TM, SP_THSL, DJZT) VALUES ('CT1', 'RK1', 'T1', 1, '未审核')" << false << false;
+    }
+    void stockCheckFindsPlantedDifferences()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, ledgerDiffers);
+        QFETCH(bool, registersDiffer);
+        seedTwoStockRowsAndALine();
+        StockLedger::open(db());
+        StockCheckService check(db());
+        QCOMPARE(check.differences().size(), 0);
+
+        db().exec(plant);
+        const QList<StockDifference> found = check.differences();
+        QCOMPARE(found.size(), ledgerDiffers || registersDiffer ? 1 : 0);
+        if (found.isEmpty())
+            return;
+        QCOMPARE(found.first().barcode, QStringLiteral("T1"));
+        QCOMPARE(found.first().ledgerDiffers(), ledgerDiffers);
+        QCOMPARE(found.first().registersDiffer(), registersDiffer);
+        QCOMPARE(StockCheckService::cells(found.first()).size(), StockCheckService::titles().size());
     }
 
     // A stock row is found by its barcode, never by the goods code it shares.
@@ -301,12 +395,13 @@ private slots:
                            8, QStringLiteral("2.50"), QStringLiteral("3")});
         RecordCorrectionService service(db());
         const CorrectionKey key = CorrectionKey::stock(QStringLiteral("T2"));
-        CorrectionRecord record = *service.load(key);
+        const CorrectionRecord loaded = *service.load(key);
+        CorrectionRecord record = loaded;
         QCOMPARE(record.retail, Money::fromFen(300));
         QCOMPARE(record.handler, QStringLiteral("李四"));
         record.retail = Money::fromFen(450);
         record.quantity = QStringLiteral("3");
-        service.save(key, record, kToday);
+        service.save(key, loaded, record, QString(), kToday);
         QSqlQuery rows = db().exec(QStringLiteral("SELECT SP_TM, SP_GJSL, SP_LSJ, SP_CGJE, RQ FROM SP_XXB ORDER BY SP_TM"));
         QVERIFY(rows.next());
         QCOMPARE(rows.value(1).toLongLong(), 4);

@@ -146,6 +146,8 @@ QString PostgresDriver::columnType(ColumnType type) const
         return QStringLiteral("NUMERIC(18,2)");
     case ColumnType::Quantity:
         return QStringLiteral("INTEGER");
+    case ColumnType::Fen:
+        return QStringLiteral("BIGINT");
     case ColumnType::Flag:
         return QStringLiteral("BOOLEAN DEFAULT FALSE");
     case ColumnType::CreatedAt:

@@ -146,6 +146,8 @@ QString SqliteDriver::columnType(ColumnType type) const
         return QStringLiteral("NUMERIC");
     case ColumnType::Quantity:
         return QStringLiteral("INTEGER");
+    case ColumnType::Fen:
+        return QStringLiteral("BIGINT");
     case ColumnType::Flag:
         return QStringLiteral("INTEGER DEFAULT 0");
     case ColumnType::CreatedAt:

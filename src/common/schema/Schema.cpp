@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "schema/PartnerColumns.h"
+#include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 
 #include <QSqlRecord>
@@ -204,6 +205,19 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("类型")), text(QStringLiteral("操作员")), date(QStringLiteral("收付款日期")),
                    date(QStringLiteral("录单日期")), text(QStringLiteral("说明")), text(QStringLiteral("ZT")), rowKey()},
                   {unique({QStringLiteral("类型"), QStringLiteral("编号")}), index({QStringLiteral("收付款日期")})}};
+
+    // The stock ledger: every change of a stock row's quantity or value, one
+    // row each. The barcode index carries the sums, so the stock check reads
+    // it without touching the table; a document's movements are found by
+    // its number, a day's by their time.
+    t << TableDef{StockLedger::Table,
+                  {rowKey(), text(QStringLiteral("SJ")), text(QStringLiteral("CZY")), text(QStringLiteral("GZZ")),
+                   text(QStringLiteral("LX")), text(QStringLiteral("DJBH")), quantity(QStringLiteral("HH")),
+                   text(QStringLiteral("SP_TM")), quantity(QStringLiteral("SL")), {QStringLiteral("JE"), T::Fen},
+                   quantity(QStringLiteral("DJSL"))},
+                  {index({QStringLiteral("SP_TM"), QStringLiteral("SL"), QStringLiteral("JE"), QStringLiteral("DJSL")}),
+                   index({QStringLiteral("DJBH")}), index({QStringLiteral("SJ")})},
+                  Schema::StockLedgerVersion};
     return t;
 }
 
@@ -375,9 +389,17 @@ void upgrade(Database &db)
         return;
     Transaction transaction(db);
     apply(db);
-    if (stored < kAsciiBarcodesVersion)
-        storeBarcodesAsAscii(db);
+    upgradeRows(db, stored);
     transaction.commit();
+}
+
+void upgradeRows(Database &db, int fromVersion)
+{
+    if (fromVersion < kAsciiBarcodesVersion)
+        storeBarcodesAsAscii(db);
+    // After the barcodes, so the opening names each row by its ASCII barcode.
+    if (fromVersion < StockLedgerVersion)
+        StockLedger::open(db);
 }
 
 }

@@ -15,6 +15,7 @@ enum class ColumnType {
     DateText,   // "yyyy-MM-dd" text, compared as text
     CreatedAt,  // date-time filled by the database when the row is inserted
     Identity,   // row identity for in-place editing of small lists
+    Fen,        // exact amount as a whole number of fen (64 bits), for values that are summed
 };
 
 struct ColumnDef
@@ -34,6 +35,9 @@ struct TableDef
     QString name;
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
+    // The schema version that brought the table: a backup of an older
+    // version has no such table, and the upgrade of its rows fills it.
+    int since = 1;
 
     QStringList columnNames() const;
 };
@@ -44,7 +48,9 @@ namespace Schema {
 
 // 4: indexes for registers, statistics and rankings over many lines, and
 // for the custom ledger's dates.
-inline constexpr int CurrentVersion = 4;
+// 5: the stock ledger (KC_LSB), opened with one 期初 movement per stock row.
+inline constexpr int CurrentVersion = 5;
+inline constexpr int StockLedgerVersion = 5;
 
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
@@ -60,9 +66,14 @@ bool isFinished(Database &db);
 // Creates missing tables, columns and indexes and records the current
 // version, inside the caller's transaction. Safe to run on a current database.
 void apply(Database &db);
-// apply() in a transaction of its own, when the stored version is older; a
-// database from before version 3 gets its barcodes in ASCII. Throws DbError
-// for an unfinished account set.
+// apply() and upgradeRows() in a transaction of its own, when the stored
+// version is older. Throws DbError for an unfinished account set.
 void upgrade(Database &db);
+// What an upgrade from `fromVersion` does to the rows themselves, inside the
+// caller's transaction, on tables that have the current structure already: a
+// database from before version 3 gets its barcodes in ASCII, one from before
+// version 5 the opening movements of its stock ledger. A restore runs it on
+// rows from a backup of an older version.
+void upgradeRows(Database &db, int fromVersion);
 
 }

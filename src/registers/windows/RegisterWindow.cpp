@@ -338,7 +338,7 @@ void RegisterWindow::correctLine()
     }
     const CorrectionTable table =
         m_kind == RegisterKind::Purchases ? CorrectionTable::Purchases : CorrectionTable::Sales;
-    RecordCorrectionWindow::open(this, m_db, CorrectionKey::line(table, m_pickedId));
+    RecordCorrectionWindow::open(this, m_db, CorrectionKey::line(table, m_pickedId), m_session.userId);
 }
 
 void RegisterWindow::deleteLine()

@@ -21,10 +21,12 @@ const QString kError = QStringLiteral("错误");
 
 }
 
-RecordCorrectionWindow::RecordCorrectionWindow(Database &db, const CorrectionKey &key, QWidget *parent)
+RecordCorrectionWindow::RecordCorrectionWindow(Database &db, const CorrectionKey &key, const QString &operatorId,
+                                               QWidget *parent)
     : QDialog(parent)
     , m_db(db)
     , m_key(key)
+    , m_operator(operatorId)
     , m_service(db)
 {
     setObjectName(QStringLiteral("TForm30"));
@@ -101,9 +103,9 @@ QGroupBox *RecordCorrectionWindow::buildFields()
     return m_group;
 }
 
-void RecordCorrectionWindow::open(QWidget *parent, Database &db, const CorrectionKey &key)
+void RecordCorrectionWindow::open(QWidget *parent, Database &db, const CorrectionKey &key, const QString &operatorId)
 {
-    RecordCorrectionWindow window(db, key, parent);
+    RecordCorrectionWindow window(db, key, operatorId, parent);
     if (window.load())
         window.exec();
 }
@@ -126,6 +128,7 @@ bool RecordCorrectionWindow::load()
             box->addItems(definitions.storedValues(table));
     });
     const bool stock = m_key.table == CorrectionTable::Stock;
+    m_loaded = *record;
     m_price = record->price;
     m_keyField->setText(record->key);
     m_name->setText(record->name);
@@ -183,7 +186,7 @@ void RecordCorrectionWindow::save()
     } else {
         record.handler = m_handler->text();
     }
-    if (!Messages::attempt(this, [&] { m_service.save(m_key, record, AppClock::today()); }))
+    if (!Messages::attempt(this, [&] { m_service.save(m_key, m_loaded, record, m_operator, AppClock::today()); }))
         return;
     Messages::information(this, QStringLiteral("提示"), QStringLiteral("数据修改成功,请点击显示所有数据进行表格刷新"));
     accept();

@@ -17,11 +17,12 @@ class RecordCorrectionWindow : public QDialog
     Q_OBJECT
 
 public:
-    RecordCorrectionWindow(Database &db, const CorrectionKey &key, QWidget *parent = nullptr);
+    // `operatorId` is who corrects: the stock ledger records it.
+    RecordCorrectionWindow(Database &db, const CorrectionKey &key, const QString &operatorId, QWidget *parent = nullptr);
 
     // Loads the row and shows the window modally; a row that is gone is
     // reported instead.
-    static void open(QWidget *parent, Database &db, const CorrectionKey &key);
+    static void open(QWidget *parent, Database &db, const CorrectionKey &key, const QString &operatorId);
 
     // Fills the fields from the stored row; false when it is gone.
     bool load();
@@ -33,7 +34,10 @@ private:
 
     Database &m_db;
     CorrectionKey m_key;
+    QString m_operator;
     RecordCorrectionService m_service;
+    // The row as loaded: a save changes it only while it still holds this.
+    CorrectionRecord m_loaded;
     // The stored unit price, which the amount follows.
     Money m_price;
 

@@ -367,7 +367,7 @@ void StockWindow::editRow()
     const int row = cursorRow(m_grid);
     if (row < 0 || row >= m_shown.size())
         return;
-    RecordCorrectionWindow::open(this, m_db, CorrectionKey::stock(m_shown.at(row).barcode));
+    RecordCorrectionWindow::open(this, m_db, CorrectionKey::stock(m_shown.at(row).barcode), m_session.userId);
 }
 
 void StockWindow::exportGrid()

@@ -349,7 +349,7 @@ private slots:
         const QString number = QStringLiteral("RK202402100001");
         insertPurchaseLine(db(), number, QStringLiteral("T1"), 4, QStringLiteral("2.50"));
         const qint64 second = insertPurchaseLine(db(), number, QStringLiteral("T2"), 6, QStringLiteral("2.50"));
-        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, second));
+        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, second), QString());
         QVERIFY(window.load());
         window.show();
         QCOMPARE(control<QGroupBox>(window, "LX")->title(), QStringLiteral("采购表"));
@@ -408,7 +408,7 @@ private slots:
     {
         const qint64 id = insertPurchaseLine(db(), QStringLiteral("RK1"), QStringLiteral("T1"), 4,
                                              QStringLiteral("2.50"), QStringLiteral("1"));
-        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, id));
+        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, id), QString());
         QVERIFY(window.load());
         window.show();
         click(window, "BitBtn1");
