@@ -1,7 +1,8 @@
 // stockctl: the administrator's command line over the same services as the
 // windows: creating the system account set and new account sets, filling
-// an account set with demonstration goods and documents, importing master data, and
-// signing releases for the online updater.
+// an account set with demonstration goods and documents, importing master data,
+// checking stock against its ledger and registers, and signing releases for the
+// online updater.
 
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
@@ -12,6 +13,8 @@
 #include "documents/DemoDocuments.h"
 #include "masterdata/DemoGoods.h"
 #include "masterdata/MasterDataImport.h"
+#include "schema/Schema.h"
+#include "stock/StockCheckService.h"
 #include "tools/liveupdate/ReleaseKey.h"
 #include "tools/liveupdate/ReleaseManifest.h"
 
@@ -202,6 +205,33 @@ int backupOrRestore(const ConnectionSettings &settings, const QStringList &args)
     return 0;
 }
 
+// Lists every barcode whose stock row, ledger and registers disagree; the
+// exit code is 1 when there is any, so a scheduled check can raise an alarm.
+int checkStock(const ConnectionSettings &settings, const QStringList &args)
+{
+    if (args.size() != 2) {
+        err() << "用法: stockctl check-stock 帐套编号\n";
+        return 2;
+    }
+    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return 2;
+    }
+    Database db(settings, args.at(1));
+    // An account set from before the ledger gets it, opened, as a login would.
+    Schema::upgrade(db);
+    const QList<StockDifference> differences = StockCheckService(db).differences();
+    if (differences.isEmpty()) {
+        out() << "库存核对无差异\n";
+        return 0;
+    }
+    out() << StockCheckService::titles().join(QLatin1Char('\t')) << "\n";
+    for (const StockDifference &difference : differences)
+        out() << StockCheckService::cells(difference).join(QLatin1Char('\t')) << "\n";
+    out() << "共有 " << differences.size() << " 个条码的库存与流水或单据不符\n";
+    return 1;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -227,14 +257,16 @@ int main(int argc, char *argv[])
         "  import-goods|import-customers|import-suppliers CODE FILE\n"
         "                                   import goods, customers or suppliers from an .xlsx or .csv file\n"
         "  backup CODE FILE                 back account set CODE up into FILE (replaced when complete)\n"
-        "  restore CODE FILE                replace the rows of account set CODE with those of backup FILE"));
+        "  restore CODE FILE                replace the rows of account set CODE with those of backup FILE\n"
+        "  check-stock CODE                 compare every barcode's stock with its ledger movements and its\n"
+        "                                   audited register lines; exit code 1 when any differs"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | demo-documents | import-... | release-key | sign-release | backup | restore"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | demo-documents | import-... | release-key | sign-release | backup | restore | check-stock"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -265,6 +297,8 @@ int main(int argc, char *argv[])
             return demoDocuments(settings, args);
         if (command == QLatin1String("backup") || command == QLatin1String("restore"))
             return backupOrRestore(settings, args);
+        if (command == QLatin1String("check-stock"))
+            return checkStock(settings, args);
         if (command.startsWith(QLatin1String("import-")))
             return importMasterData(settings, args);
         err() << "未知命令: " << command << "\n";

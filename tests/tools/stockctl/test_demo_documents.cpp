@@ -125,6 +125,16 @@ private slots:
         ProgramFolder::setPath(QString());
         QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_CGB")).toInt(), 51);
         QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_XSB")).toInt(), 50);
+
+        // The demonstration stock agrees with its ledger and lines; a row
+        // changed behind the ledger's back is listed, with exit code 1.
+        QCOMPARE(run({"check-stock", "shop"}).first, 0);
+        const QString barcode = shop.scalar(QStringLiteral("SELECT MIN(SP_TM) FROM SP_XXB")).toString();
+        shop.exec(QStringLiteral("UPDATE SP_XXB SET SP_GJSL = SP_GJSL + 1 WHERE SP_TM = :tm"), {{":tm", barcode}});
+        const auto [differs, listing] = run({"check-stock", "shop"});
+        QCOMPARE(differs, 1);
+        QVERIFY2(listing.contains(barcode + QLatin1Char('\t')), qPrintable(listing));
+        QCOMPARE(run({"check-stock", "shop", "extra"}).first, 2);
     }
 };
 
