@@ -40,6 +40,8 @@ inline QVariant sample(const TableDef &table, const ColumnDef &column, int r)
         return QStringList{QStringLiteral("-1234.56"), QStringLiteral("98765432109.99")}.at(r);
     case ColumnType::Quantity:
         return QList<int>{-5, 2147483647}.at(r);
+    case ColumnType::Fen:
+        return QList<qint64>{-123456, 9000000000000001}.at(r);
     case ColumnType::Flag:
         return r == 0;
     case ColumnType::DateText:
@@ -85,6 +87,7 @@ inline QString normalised(ColumnType type, const QVariant &value)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case ColumnType::Quantity:
     case ColumnType::Identity:
+    case ColumnType::Fen:
         return QString::number(value.toLongLong());
     case ColumnType::CreatedAt:
         if (value.typeId() == QMetaType::QDateTime)

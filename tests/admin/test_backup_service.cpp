@@ -5,6 +5,7 @@
 #include "admin/BackupService.h"
 #include "schema/PermissionRow.h"
 #include "security/PasswordHash.h"
+#include "stock/StockCheckService.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +182,32 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(BackupError, BackupService(source.db()).restore(file));
         QCOMPARE(BackupSamples::contents(source.db()), before);
+    }
+
+    // A backup from before the stock ledger restores with the ledger opened,
+    // as the upgrade opened the account set's own: one 期初 movement per
+    // stock row, so stock and ledger agree at once.
+    void olderBackupOpensTheStockLedger()
+    {
+        ScratchAccountSet source(QStringLiteral("old"));
+        source.db().exec(QStringLiteral("INSERT INTO SP_XXB (SP_TM, SP_NM, SP_GJSL, SP_CGJE) VALUES ('6901', '复印纸', 5, 12.34)"));
+        const QString file = m_files.filePath(QStringLiteral("before-ledger.bak"));
+        BackupService(source.db()).backup(file);
+        editFile(file, {QStringLiteral("DROP TABLE KC_LSB"),
+                        QStringLiteral("DELETE FROM STOCKDESK_BACKUP_TABLES WHERE TABLE_NAME = 'KC_LSB'"),
+                        QStringLiteral("UPDATE STOCKDESK_BACKUP SET VALUE = '%1' WHERE KEY = 'schema'")
+                            .arg(Schema::StockLedgerVersion - 1)});
+        ScratchAccountSet target(QStringLiteral("new"));
+        target.db().exec(QStringLiteral("INSERT INTO KC_LSB (LX, SP_TM, SL, JE, DJSL) VALUES ('入库', '7000', 1, 100, 1)"));
+        BackupService(target.db()).restore(file);
+        QSqlQuery movements = target.db().exec(QStringLiteral("SELECT LX, SP_TM, SL, JE FROM KC_LSB"));
+        QVERIFY(movements.next());
+        QCOMPARE(movements.value(0).toString(), QStringLiteral("期初"));
+        QCOMPARE(movements.value(1).toString(), QStringLiteral("6901"));
+        QCOMPARE(movements.value(2).toLongLong(), 5);
+        QCOMPARE(movements.value(3).toLongLong(), 1234);
+        QVERIFY(!movements.next());
+        QCOMPARE(StockCheckService(target.db()).differences().size(), 0);
     }
 
     // Everything but the list of account sets and the schema version goes;
