@@ -10,11 +10,15 @@
 QList<StockDifference> StockCheckService::differences()
 {
     QHash<QString, StockDifference> byBarcode;
+    byBarcode.reserve(int(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_XXB")).toLongLong()) + 1);
     auto entry = [&byBarcode](const QVariant &barcode) -> StockDifference & {
         const QString key = barcode.toString().trimmed();
-        StockDifference &d = byBarcode[key];
-        d.barcode = key;
-        return d;
+        auto found = byBarcode.find(key);
+        if (found == byBarcode.end()) {
+            found = byBarcode.insert(key, {});
+            found->barcode = key;
+        }
+        return *found;
     };
 
     QSqlQuery stock = m_db.exec(QStringLiteral(
