@@ -291,7 +291,10 @@ void ReturnWindow::save()
     header.firstNumber = m_draft.returnNumber(0);
     header.person = m_person->text();
     header.returnDate = m_returnDate->date();
-    header.entryDate = DateText::parseDay(m_entryDate->text());
+    // Entered when saved: a window opened before midnight must not write
+    // into the day (or the closed month) before.
+    header.entryDate = AppClock::today();
+    m_entryDate->setText(DateText::day(header.entryDate));
     header.remark = m_remark->text();
     header.operatorId = m_session.userId;
     QStringList numbers;

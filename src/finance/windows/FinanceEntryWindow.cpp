@@ -148,7 +148,9 @@ void FinanceEntryWindow::save()
     entry.paidOn = m_paidOn->date();
     entry.handler = m_handler->text();
     entry.operatorId = m_operator->text();
-    entry.enteredOn = DateText::parseDay(m_enteredOn->text());
+    // Entered when saved, not when the window opened (perhaps the day before).
+    entry.enteredOn = AppClock::today();
+    m_enteredOn->setText(DateText::day(entry.enteredOn));
     entry.remark = m_remark->text();
     try {
         m_service.save(m_kind, entry);

@@ -255,6 +255,23 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM BH_SYB")), 0);
     }
 
+    // A window opened before midnight and saved after enters the day of saving.
+    void entryDateIsTakenWhenSaving()
+    {
+        open(ReturnKind::Purchase);
+        QCOMPARE(control<QLineEdit>(window(), "rkrq")->text(), DateText::day(AppClock::today()));
+        const auto resetClock = qScopeGuard([] { AppClock::reset(); });
+        AppClock::alignTo(AppClock::now().addDays(1));
+        const QString savedOn = DateText::day(AppClock::today());
+        pickLine(0, kReceipt, QStringLiteral("复印纸"));
+        typeQuantity(0, "1");
+        control<QLineEdit>(window(), "jbr")->setText(QStringLiteral("李四"));
+        click(window(), "BitBtn2");
+        QVERIFY2(m_messages->last().text.startsWith(QStringLiteral("信息保存成功")), qPrintable(m_messages->last().text));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT RDRQ FROM CG_THB WHERE CZY = :czy"), {{":czy", kSession.userId}}).toString(),
+                 savedOn);
+    }
+
     // Two lines of a sales return: consecutive numbers, unaudited rows with
     // exact refunds at the retail price, and no stock moved.
     void twoLineSalesReturnIsSaved()

@@ -135,6 +135,19 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM CZ_SZB WHERE 类型 = '其他支出' AND 收付款日期 = '2024-02-29'"), 1);
     }
 
+    // A window opened before midnight and saved after enters the day of saving.
+    void entryDateIsTakenWhenSaving()
+    {
+        openEntry(FinanceKind::OtherExpense);
+        QCOMPARE(edit("rq")->text(), QStringLiteral("2024-02-29"));
+        setToday(QDate(2024, 3, 1));
+        typeEntry("房租", "100", "物业公司", "李四");
+        click(window(), "BitBtn1");
+        QCOMPARE(m_messages->last().text, QStringLiteral("已成功提交信息"));
+        QCOMPARE(count("SELECT count(*) FROM CZ_SZB WHERE 录单日期 = '2024-03-01'"), 1);
+        QCOMPARE(edit("rq")->text(), QStringLiteral("2024-03-01"));
+    }
+
     void entryRefusesBadInputBeforeWriting_data()
     {
         QTest::addColumn<QString>("amount");
