@@ -38,17 +38,23 @@ const QDate kToday(2024, 3, 5);
 const char *const kMarkAudited =
     "UPDATE SP_DDB SET DDZT = '已审核' WHERE PS_DDH = $1 AND LX = '采购入库单' AND DDZT = '未审核'";
 const char *const kReadLines = "SELECT SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, SP_SL, ZJE, GK, "
-                               "JBR FROM SP_DDB WHERE PS_DDH = $1 AND LX = '采购入库单' ORDER BY SP_TM, ID";
+                               "JBR, ID FROM SP_DDB WHERE PS_DDH = $1 AND LX = '采购入库单' ORDER BY SP_TM, ID";
 const char *const kDropPlaceholder = "DELETE FROM SP_CGB WHERE RK_BH = $1 AND COALESCE(SP_TM, '') = ''";
 const char *const kRegisterLines =
     "INSERT INTO SP_CGB (RK_BH, SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, SP_GJSL, SP_CGJE, "
     "SP_GYS, RQ, RDRQ, JBR, CZY) SELECT PS_DDH, SP_TM, SP_BH, SP_MC, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJDJ, SP_LSJ, SP_SL, "
-    "ZJE, GK, DDRQ, $2, JBR, $3 FROM SP_DDB WHERE PS_DDH = $1 AND LX = '采购入库单' ORDER BY ID";
+    "ZJE, GK, DDRQ, $1, JBR, $2 FROM SP_DDB WHERE ID = $3 RETURNING ID";
 const char *const kStockIn =
     "INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE, SP_GYS, "
     "JBR, RQ, RDRQ) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) "
     "ON CONFLICT (SP_TM) DO UPDATE SET SP_GJSL = COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL, "
-    "SP_CGJE = (ROUND(COALESCE(SP_XXB.SP_CGJE, 0) * 100) + ROUND(excluded.SP_CGJE * 100)) / 100.0";
+    "SP_CGJE = (ROUND(COALESCE(SP_XXB.SP_CGJE, 0) * 100) + ROUND(excluded.SP_CGJE * 100)) / 100.0"
+    " RETURNING COALESCE(SP_GJSL, 0), CAST(ROUND(COALESCE(SP_CGJE, 0) * 100) AS BIGINT)";
+// The stock ledger: the row held and read before it moves, and the movement.
+const char *const kHoldStock = "UPDATE SP_XXB SET SP_GJSL = SP_GJSL WHERE SP_TM = $1"
+                               " RETURNING COALESCE(SP_GJSL, 0), CAST(ROUND(COALESCE(SP_CGJE, 0) * 100) AS BIGINT)";
+const char *const kMovement = "INSERT INTO KC_LSB (SJ, CZY, GZZ, LX, DJBH, HH, SP_TM, SL, JE, DJSL) "
+                              "VALUES ($1, $2, $3, '入库', $4, $5, $6, $7, $8, $9)";
 
 // A line as read back: thirteen text columns.
 using Row = std::vector<std::string>;
@@ -188,17 +194,26 @@ private:
     std::vector<std::pair<const char *, std::string>> m_statements;
 };
 
-// The same audit as the service, statement by statement.
+// The same audit as the service, statement by statement, the stock ledger's included.
 void rawAudit(RawClient &client, const std::string &number)
 {
     client.exec("BEGIN");
     client.run(kMarkAudited, {number});
     const std::vector<Row> lines = client.run(kReadLines, {number});
     client.run(kDropPlaceholder, {number});
-    client.run(kRegisterLines, {number, "2024-03-05", "YH0002"});
+    std::vector<std::string> registerLines;
     for (const Row &l : lines)
-        client.run(kStockIn, {l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[9], l[7], l[8], l[10], l[11], l[12],
-                              "2024-03-05", "2024-03-05"});
+        registerLines.push_back(client.run(kRegisterLines, {"2024-03-05", "YH0002", l[13]}).at(0).at(0));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Row &l = lines[i];
+        const Row before = client.run(kHoldStock, {l[0]}).at(0);
+        const Row after = client.run(kStockIn, {l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[9], l[7], l[8], l[10],
+                                                l[11], l[12], "2024-03-05", "2024-03-05"})
+                              .at(0);
+        const std::string moved = std::to_string(std::stoll(after[0]) - std::stoll(before[0]));
+        client.run(kMovement, {"2024-03-05 10:00:00", "YH0002", "bench", number, registerLines[i], l[0], moved,
+                               std::to_string(std::stoll(after[1]) - std::stoll(before[1])), moved});
+    }
     client.exec("COMMIT");
 }
 
