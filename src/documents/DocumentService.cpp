@@ -259,5 +259,10 @@ QString DocumentService::totalText(const QList<DocumentLine> &lines)
     Money total;
     for (const DocumentLine &line : lines)
         total += line.amount();
+    return totalText(total);
+}
+
+QString DocumentService::totalText(const Money &total)
+{
     return QStringLiteral("共计金额：") + total.toCurrencyText();
 }

@@ -127,6 +127,7 @@ public:
     static QString lineCountText(int gridRows);
     // "共计金额：￥1,234.50"
     static QString totalText(const QList<DocumentLine> &lines);
+    static QString totalText(const Money &total);
 
 private:
     QStringList distinctValues(const QString &column, const QString &table);

@@ -1,6 +1,8 @@
 #include "common/windows/Messages.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QWidget>
 
 namespace {
 Messages::Responder &responder()
@@ -38,6 +40,19 @@ void Messages::error(QWidget *parent, const QString &caption, const QString &tex
 void Messages::plain(QWidget *parent, const QString &text)
 {
     show(parent, QMessageBox::NoIcon, QCoreApplication::applicationName(), text);
+}
+
+void Messages::showAfterEvent(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text,
+                              std::function<void()> after)
+{
+    QMetaObject::invokeMethod(
+        parent,
+        [parent, icon, caption, text, after = std::move(after)] {
+            show(parent, icon, caption, text);
+            if (after)
+                after();
+        },
+        Qt::QueuedConnection);
 }
 
 bool Messages::askYesNo(QWidget *parent, const QString &caption, const QString &text,

@@ -115,6 +115,10 @@ void DocumentLineEntry::addPicked(const QString &code)
     goods->awaitingQuantity = true;
     m_draft.add(*goods);
     refresh(int(m_draft.lines().size()) - 1);
+    // The box still holds the previous line's quantity: typed after it, 6
+    // would make 246. The new line's quantity is typed afresh.
+    setQuantityText(QString());
+    m_controls.quantity->setFocus();
 }
 
 void DocumentLineEntry::quantityTyped()
@@ -211,8 +215,7 @@ void DocumentLineEntry::refreshLine(int row)
 void DocumentLineEntry::showCounts()
 {
     m_controls.countPanel->setText(DocumentService::lineCountText(m_model->rowCount()));
-    if (m_controls.totalPanel)
-        m_controls.totalPanel->setText(DocumentService::totalText(m_draft.lines()));
+    m_controls.totalPanel->setText(DocumentService::totalText(m_draft.lines()));
 }
 
 void DocumentLineEntry::setQuantityText(const QString &text)

@@ -57,7 +57,7 @@ QGroupBox *RecordCorrectionWindow::buildFields()
     m_size = named(new QComboBox, "gg");
     m_unit = named(new QComboBox, "dw");
     m_priceField = named(new QLineEdit, "dj");
-    m_quantity = asciiOnly(named(new QLineEdit, "sl"));
+    m_quantity = asciiQuantity(named(new QLineEdit, "sl"));
     m_amount = named(new QLineEdit, "zje");
     m_handler = named(new QLineEdit, "jbr");
     if (stock)

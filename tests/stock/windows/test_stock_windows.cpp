@@ -367,6 +367,25 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT SP_GJSL FROM SP_CGB WHERE ID = :id"), {{":id", second}}).toLongLong(), 3);
     }
 
+    // The corrected quantity is a whole number: a point is refused with its
+    // own message, the digits before it kept.
+    void pointInTheCorrectedQuantityIsRefused()
+    {
+        const qint64 line = insertPurchaseLine(db(), QStringLiteral("RK202402100001"), QStringLiteral("T1"), 4,
+                                               QStringLiteral("2.50"));
+        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, line));
+        QVERIFY(window.load());
+        window.show();
+        auto *quantity = control<QLineEdit>(window, "sl");
+        quantity->selectAll();
+        QTest::keyClick(quantity, Qt::Key_2);
+        QTest::keyClick(quantity, Qt::Key_Period);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_messages->texts(), QStringList{"数量必须是整数，不能输入小数点"});
+        QCOMPARE(quantity->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLineEdit>(window, "zje")->text(), QStringLiteral("￥5.00"));
+    }
+
     // The two stock-list commands differ in 商品编辑 only; the warning uses
     // the threshold read at start.
     void commandsOpenTheirWindows()
