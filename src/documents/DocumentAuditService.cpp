@@ -379,6 +379,12 @@ struct NothingToPost
 AuditOutcome DocumentAuditService::audit(ManagedKind kind, const QString &number, const QString &operatorId,
                                          const QDate &today)
 {
+    return m_db.retrying([&] { return auditOnce(kind, number, operatorId, today); });
+}
+
+AuditOutcome DocumentAuditService::auditOnce(ManagedKind kind, const QString &number, const QString &operatorId,
+                                             const QDate &today)
+{
     const ManagedKindInfo &info = managedKind(kind);
     try {
         Transaction transaction(m_db);

@@ -141,6 +141,8 @@ public:
     static const QString Cancelled;
 
 private:
+    // audit() once; audit() runs it again when another workstation's lock stopped it.
+    AuditOutcome auditOnce(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark);
     void postDocumentLines(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                            const QDate &today);

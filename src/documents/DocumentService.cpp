@@ -156,6 +156,11 @@ std::optional<DocumentLine> DocumentService::findGoods(DocumentKind kind, const 
 
 QString DocumentService::save(DocumentKind kind, const DocumentHeader &header, const QList<DocumentLine> &lines)
 {
+    return m_db.retrying([&] { return saveOnce(kind, header, lines); });
+}
+
+QString DocumentService::saveOnce(DocumentKind kind, const DocumentHeader &header, const QList<DocumentLine> &lines)
+{
     const DocumentKindInfo &info = documentKind(kind);
     if (header.partner.trimmed().isEmpty() || header.person.trimmed().isEmpty())
         throw DocumentRefusal(info.order ? QStringLiteral("供应商/客户和负责人不能为空")

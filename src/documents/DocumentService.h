@@ -130,6 +130,8 @@ public:
     static QString totalText(const Money &total);
 
 private:
+    // save() once; save() runs it again when another workstation's lock stopped it.
+    QString saveOnce(DocumentKind kind, const DocumentHeader &header, const QList<DocumentLine> &lines);
     QStringList distinctValues(const QString &column, const QString &table);
     std::optional<DocumentLine> findGoods(DocumentKind kind, const QString &column, const QString &value);
 

@@ -166,6 +166,11 @@ QStringList ReturnService::claimNumbers(const ReturnKindInfo &info, const QStrin
 
 QStringList ReturnService::save(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines)
 {
+    return m_db.retrying([&] { return saveOnce(kind, header, lines); });
+}
+
+QStringList ReturnService::saveOnce(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines)
+{
     const ReturnKindInfo &info = returnKind(kind);
     if (header.person.trimmed().isEmpty() || lines.isEmpty())
         throw ReturnRefusal(kRequired, QStringLiteral("提示"));

@@ -1,3 +1,4 @@
+#include "support/LockHolder.h"
 #include "support/TestBackend.h"
 #include "support/Workstations.h"
 
@@ -307,6 +308,30 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_XSB")), 0);
     }
 
+    // A receipt saved while another program (an import, the demo documents)
+    // keeps writing: after the wait the user reads why, and nothing of the
+    // receipt is stored, not even its number.
+    void saveWhileAnotherProgramWritesIsRefusedInWords()
+    {
+        ObservedLockWait wait(std::chrono::seconds(1));
+        ScratchAccountSet set;
+        LockHolder holder(set.settings(), set.code(),
+                          LockHolder::writeLock({QStringLiteral("SP_DDB"), QStringLiteral("SP_CGB")}));
+        QVERIFY(holder.isHolding());
+        DocumentService service(set.db());
+        try {
+            service.save(DocumentKind::PurchaseReceipt, header(QStringLiteral("CG2024030501")),
+                         {line("1", 2, 100, 120), line("2", 3, 100, 120)});
+            QFAIL("saved through another program's write lock");
+        } catch (const DbError &error) {
+            QCOMPARE(error.message(), QStringLiteral("其他工作站或任务正在写入数据，请稍后再试。\n本次操作没有保存任何数据。"));
+        }
+        QVERIFY(wait.toldWholeWait());
+        QVERIFY(holder.release());
+        QCOMPARE(count(set.db(), QStringLiteral("SELECT count(*) FROM SP_DDB")), 0);
+        QCOMPARE(count(set.db(), QStringLiteral("SELECT count(*) FROM SP_CGB")), 0);
+    }
+
     // Two workstations save receipts at the same moment: every receipt gets
     // its own number and keeps all its lines.
     void simultaneousReceiptsGetTheirOwnNumbers()
@@ -354,6 +379,8 @@ int saveReceipts(const QString &folder, const QString &code, int receipts, const
 
 int main(int argc, char *argv[])
 {
+    if (int exitCode = 0; LockHolder::serve(argc, argv, exitCode))
+        return exitCode;
     if (argc == 6 && qstrcmp(argv[1], "--save-receipts") == 0) {
         QCoreApplication app(argc, argv);
         return saveReceipts(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),

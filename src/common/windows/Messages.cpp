@@ -1,5 +1,7 @@
 #include "common/windows/Messages.h"
 
+#include "config/AppConfig.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QWidget>
@@ -30,6 +32,14 @@ void Messages::information(QWidget *parent, const QString &caption, const QStrin
 void Messages::warning(QWidget *parent, const QString &caption, const QString &text)
 {
     show(parent, QMessageBox::Warning, caption, text);
+}
+
+bool Messages::configFileMissing(QWidget *parent)
+{
+    if (AppConfig::exists())
+        return false;
+    warning(parent, QStringLiteral("配置错误"), QStringLiteral("配置文件丢失，建议重新安装程序"));
+    return true;
 }
 
 void Messages::error(QWidget *parent, const QString &caption, const QString &text)

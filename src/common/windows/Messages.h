@@ -47,6 +47,10 @@ public:
     static bool askOkCancel(QWidget *parent, const QString &caption, const QString &text,
                             QMessageBox::Icon icon = QMessageBox::Question);
 
+    // Tells that config.ini is gone from the program folder (the caller then
+    // ends the program). True when it was missing and the box was shown.
+    static bool configFileMissing(QWidget *parent);
+
     // Runs the work; a refusal or failure it throws is shown in an error
     // box. True when the work went through.
     template<typename Work>

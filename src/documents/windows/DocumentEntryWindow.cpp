@@ -155,7 +155,7 @@ void DocumentEntryWindow::save()
 {
     if (!m_importedOrder.isEmpty()
         && !Messages::askYesNo(this, QStringLiteral("提示"),
-                               QStringLiteral("您确定要导入该订单吗?\r导入成功后该订单将被系统视为<已处理>\r下次将无法再重复导入"),
+                               QStringLiteral("您确定要导入该订单吗?\n导入成功后该订单将被系统视为<已处理>\n下次将无法再重复导入"),
                                QMessageBox::Information)) {
         reject();
         return;

@@ -481,7 +481,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), qPrintable(button));
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), sheet);
@@ -502,3 +502,4 @@ int main(int argc, char *argv[])
 }
 
 #include "test_custom_ledger_window.moc"
+#include "reports/windows/ReportOutput.h"

@@ -321,7 +321,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "BitBtn4");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonArray rows = readBack(opened.urls.first().toLocalFile())["rows"].toArray();
         QCOMPARE(rows.size(), 2);
@@ -343,3 +343,4 @@ int main(int argc, char *argv[])
 }
 
 #include "test_distribution_order_window.moc"
+#include "reports/windows/ReportOutput.h"

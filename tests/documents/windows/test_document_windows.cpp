@@ -442,7 +442,7 @@ private slots:
 
         click(window(), "BitBtn1");
         QCOMPARE(m_messages->boxes.at(0).text,
-                 QStringLiteral("您确定要导入该订单吗?\r导入成功后该订单将被系统视为<已处理>\r下次将无法再重复导入"));
+                 QStringLiteral("您确定要导入该订单吗?\n导入成功后该订单将被系统视为<已处理>\n下次将无法再重复导入"));
         QVERIFY(m_messages->last().text.startsWith(QStringLiteral("信息保存成功")));
         QCOMPARE(db().scalar(QStringLiteral("SELECT DDZT FROM SP_DDB WHERE LX = '采购订单'")).toString(),
                  QStringLiteral("已处理"));

@@ -450,7 +450,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "dc");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("采购退货信息表"));
@@ -474,3 +474,4 @@ int main(int argc, char *argv[])
 }
 
 #include "test_return_window.moc"
+#include "reports/windows/ReportOutput.h"

@@ -388,7 +388,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "BitBtn3");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("采购信息表"));
@@ -410,3 +410,4 @@ int main(int argc, char *argv[])
 }
 
 #include "test_register_window.moc"
+#include "reports/windows/ReportOutput.h"
