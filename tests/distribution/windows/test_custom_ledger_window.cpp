@@ -6,6 +6,7 @@
 
 #include "distribution/windows/CustomLedgerWindow.h"
 #include "distribution/windows/DistributionCommands.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -502,4 +503,3 @@ int main(int argc, char *argv[])
 }
 
 #include "test_custom_ledger_window.moc"
-#include "reports/windows/ReportOutput.h"

@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "distribution/windows/DistributionCommands.h"
 #include "distribution/windows/DistributionOrderWindow.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -343,4 +344,3 @@ int main(int argc, char *argv[])
 }
 
 #include "test_distribution_order_window.moc"
-#include "reports/windows/ReportOutput.h"

@@ -9,6 +9,7 @@
 #include "documents/windows/DocumentCommands.h"
 #include "documents/windows/ReturnWindow.h"
 #include "reports/PrintDatabase.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -474,4 +475,3 @@ int main(int argc, char *argv[])
 }
 
 #include "test_return_window.moc"
-#include "reports/windows/ReportOutput.h"

@@ -12,6 +12,7 @@
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/Money.h"
 
 #include <QApplication>
@@ -543,4 +544,3 @@ private slots:
 
 QTEST_MAIN(TestGoodsCatalogWindow)
 #include "test_goods_catalog_window.moc"
-#include "reports/windows/ReportOutput.h"

@@ -10,6 +10,7 @@
 #include "app/windows/MainWindow.h"
 #include "registers/windows/RegisterCommands.h"
 #include "registers/windows/RegisterWindow.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -410,4 +411,3 @@ int main(int argc, char *argv[])
 }
 
 #include "test_register_window.moc"
-#include "reports/windows/ReportOutput.h"

@@ -12,6 +12,7 @@
 #include "masterdata/StockWarningSettings.h"
 #include "masterdata/windows/DefinitionsWindow.h"
 #include "reports/PrintDatabase.h"
+#include "reports/windows/ReportOutput.h"
 #include "stock/windows/PriceAdjustmentWindow.h"
 #include "stock/windows/RecordCorrectionWindow.h"
 #include "stock/windows/StockCommands.h"
@@ -471,4 +472,3 @@ private slots:
 
 QTEST_MAIN(TestStockWindows)
 #include "test_stock_windows.moc"
-#include "reports/windows/ReportOutput.h"
