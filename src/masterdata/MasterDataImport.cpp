@@ -201,9 +201,7 @@ MasterDataImport::Table MasterDataImport::readTable(ImportKind kind, const QStri
             keep(std::move(head[r]));
         head.clear();
     };
-    SheetFile::Sheet lastSheet;
-    SheetFile::readRows(path, [&](const SheetFile::Sheet &sheet, SheetFile::Row &&row) {
-        table.sheet = sheet.name;
+    const SheetFile::Sheet sheet = SheetFile::readRows(path, [&](const SheetFile::Sheet &sheet, SheetFile::Row &&row) {
         if (table.titleLine > 0) {
             keep(std::move(row));
         } else if (!isBlank(row)) {
@@ -211,11 +209,11 @@ MasterDataImport::Table MasterDataImport::readTable(ImportKind kind, const QStri
             if (head.size() == kTitleSearch)
                 chooseTitles(sheet);
         }
-        lastSheet = sheet;
         return true;
     });
+    table.sheet = sheet.name;
     if (table.titleLine == 0 && !head.isEmpty())
-        chooseTitles(lastSheet);
+        chooseTitles(sheet);
     return table;
 }
 

@@ -625,6 +625,8 @@ public:
             finishXml(m_xml, m_context.path, QStringLiteral("工作表"));
     }
 
+    const SheetFile::Sheet &sheet() const { return m_sheet; }
+
 private:
     struct Cell
     {
@@ -1126,7 +1128,7 @@ SheetFile::Rows collect(const std::function<void(const SheetFile::RowSink &)> &r
     return rows;
 }
 
-void readXlsx(const QString &path, const SheetFile::RowSink &take)
+SheetFile::Sheet readXlsx(const QString &path, const SheetFile::RowSink &take)
 {
     const Workbook book(path);
     const ChosenSheet chosen = chosenSheet(book);
@@ -1136,6 +1138,7 @@ void readXlsx(const QString &path, const SheetFile::RowSink &take)
     if (!book.stream(chosen.part, kLargestSheet, [&](QByteArrayView piece) { reader.feed(piece); }))
         unreadable(path, QStringLiteral("缺少 %1").arg(chosen.part));
     reader.finish();
+    return reader.sheet();
 }
 
 }
@@ -1171,16 +1174,20 @@ void SheetFile::parseSheetXml(const QByteArray &xml, const RowSink &take)
     });
 }
 
-void SheetFile::readRows(const QString &path, const RowSink &take)
+SheetFile::Sheet SheetFile::readRows(const QString &path, const RowSink &take)
 {
+    Sheet sheet;
     refusingExhaustion(path, [&] {
-        if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            return readXlsx(path, take);
+        if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+            sheet = readXlsx(path, take);
+            return;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             unreadable(path, file.errorString());
         readCsv(file, take);
     });
+    return sheet;
 }
 
 SheetFile::Rows SheetFile::read(const QString &path)

@@ -42,7 +42,8 @@ struct Sheet
 using RowSink = std::function<bool(const Sheet &sheet, Row &&row)>;
 
 // By the file's suffix: .xlsx is a workbook, anything else a CSV file.
-void readRows(const QString &path, const RowSink &take);
+// Returns what it learnt of the sheet, also when it holds no rows.
+Sheet readRows(const QString &path, const RowSink &take);
 void parseCsv(const QByteArray &bytes, const RowSink &take);
 // The sheet XML of a workbook part alone, with no shared strings or styles
 // (for the checks of the reader itself).
