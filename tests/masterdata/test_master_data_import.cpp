@@ -2,6 +2,7 @@
 #include "support/TestBackend.h"
 #include "support/TestFiles.h"
 #include "support/TestWorkbook.h"
+#include "fuzz/Mutator.h"
 
 #include "ProgramFolder.h"
 #include "grid/StringGridModel.h"
@@ -366,6 +367,39 @@ private slots:
                  QStringLiteral("C 列是公式，文件中没有保存可用的计算结果，请在表格程序中重新计算并保存后再导入"));
     }
 
+    // Mutated files are checked and written whole or not at all: after each
+    // the catalogue holds every row of its preview or none.
+    void mutatedFilesWriteAllOrNothing()
+    {
+        QByteArray csv = kGoodsTitles.toUtf8();
+        for (int n = 1; n <= 6; ++n)
+            csv += QStringLiteral("SP%1,690000000000%1,商品%1,纸品,包,A4,%1.10,%1.90,华东纸业,\"备注, %1\"\n").arg(n).toUtf8();
+        Mutator mutator({csv}, {",", "\"", "\n", "-", "99999999999999999999", "\xff", QByteArray(1, '\0'), "SP1", ",,,,"}, 20261215u);
+        int whole = 0;
+        int refused = 0;
+        for (int n = 0; n < 60; ++n) {
+            db().exec(QStringLiteral("DELETE FROM SP_JCXXB"));
+            const QString path = writeTestFile(m_dir, QStringLiteral("mutated.csv"), mutator.next());
+            MasterDataImport::Preview checked;
+            try {
+                checked = preview(db(), ImportKind::Goods, path);
+            } catch (const UserError &) {
+                continue;
+            }
+            try {
+                const int written = MasterDataImport(db(), ImportKind::Goods).write(checked);
+                QCOMPARE(goodsCount(db()), qint64(written));
+                QCOMPARE(written, int(checked.rows.size()));
+                ++whole;
+            } catch (const UserError &) {
+                QVERIFY(checked.refused > 0);
+                QCOMPARE(goodsCount(db()), 0);
+                ++refused;
+            }
+        }
+        QVERIFY(whole > 0 && refused > 0);
+    }
+
     void otherTitlesAreLeftOut()
     {
         const QList<int> mapping =
@@ -402,8 +436,21 @@ private slots:
                                        (QStringLiteral("客户编号,客户名称,联系人,电话,传真号\n,华东纸业,王五,021,123\n")).toUtf8());
         const auto [code, output] = run({QStringLiteral("import-customers"), QStringLiteral("shop"), good});
         QCOMPARE(code, 0);
-        QVERIFY2(output.contains(QStringLiteral("不导入的列: 传真号")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("不导入的列: 传真号（E 列）")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("导入的列: 客户名称（B 列） -> 客户名称")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("已导入: 1")), qPrintable(output));
+
+        // A hostile workbook is a refusal with its reason, never a crash.
+        TestWorkbook hostile;
+        hostile.sheet = "<sheetData><row r=\"1\"><c r=\"ZZZZZZZZ2\"><v>1</v></c></row></sheetData>";
+        const auto [hostileCode, hostileOutput] =
+            run({QStringLiteral("import-customers"), QStringLiteral("shop"), hostile.write(m_dir, QStringLiteral("hostile.xlsx"))});
+        QCOMPARE(hostileCode, 1);
+        QVERIFY2(hostileOutput.contains(QStringLiteral("单元格 ZZZZZZZZ2 超出工作表的范围")), qPrintable(hostileOutput));
+        const auto [emptyCode, emptyOutput] = run({QStringLiteral("import-customers"), QStringLiteral("shop"),
+                                                   writeTestFile(m_dir, QStringLiteral("empty.csv"), "\n\n")});
+        QCOMPARE(emptyCode, 1);
+        QVERIFY2(emptyOutput.contains(QStringLiteral("文件中没有数据行：文件是空的")), qPrintable(emptyOutput));
 
         ProgramFolder::setPath(folder.path());
         Database shop(ConnectionSettings::fromDataConfig(), QStringLiteral("shop"));
