@@ -94,15 +94,15 @@ QString refusalOf(ImportKind kind, const QStringList &texts)
 // What keeps a row from being read as the sheet shows it: bytes that are
 // no text (a NUL would cut the stored text short), or a formula of an
 // imported column without a result to read.
-QString readingRefusal(const SheetFile::Row &row, const QList<int> &mapping)
+QString readingRefusal(const QStringList &cells, const QList<int> &formulasWithoutResult, const QList<int> &mapping)
 {
-    for (const QString &cell : row.cells) {
+    for (const QString &cell : cells) {
         if (cell.contains(QChar(0)))
             return QStringLiteral("含有空字符（NUL），文件已损坏，请检查");
         if (cell.contains(QChar(SheetFile::kUndecodable)))
             return QStringLiteral("含有无法识别的字符，文件的编码不对或已损坏，请检查");
     }
-    for (const int column : row.formulasWithoutResult)
+    for (const int column : formulasWithoutResult)
         if (mapping.value(column, -1) >= 0)
             return QStringLiteral("%1 列是公式，文件中没有保存可用的计算结果，请在表格程序中重新计算并保存后再导入")
                 .arg(SheetFile::columnName(column));
@@ -176,8 +176,7 @@ MasterDataImport::Table MasterDataImport::readTable(ImportKind kind, const QStri
         if (row.cells.size() > width)
             row.cells.resize(width);
         row.formulasWithoutResult.removeIf([width](int column) { return column >= width; });
-        row.cells.squeeze();
-        table.rows << std::move(row);
+        table.rows << TableRow{row.line, row.cells, std::move(row.formulasWithoutResult)};
     };
     const auto chooseTitles = [&](const SheetFile::Sheet &sheet) {
         int best = 0;
@@ -275,26 +274,27 @@ MasterDataImport::Preview MasterDataImport::check(const Table &table, const QLis
     QString numberingProblem;
     bool numberingTried = false;
     Preview preview;
-    for (const SheetFile::Row &source : table.rows) {
-        const QStringList &cells = source.cells;
+    for (const TableRow &source : table.rows) {
+        const QStringList cells = source.cells;
         Row row;
         row.line = source.line;
-        row.texts = QStringList(recordWidth(m_kind), QStringLiteral(""));
-        const QString unreadable = readingRefusal(source, mapping);
+        QStringList texts(recordWidth(m_kind), QStringLiteral(""));
+        const QString unreadable = readingRefusal(cells, source.formulasWithoutResult, mapping);
         bool blank = unreadable.isEmpty();
         for (int c = 0; c < mapping.size(); ++c) {
             if (mapping.at(c) < 0 || mapping.at(c) >= known.size())
                 continue;
             const QString text = cells.value(c).trimmed();
-            row.texts[known.at(mapping.at(c)).column] = text;
+            texts[known.at(mapping.at(c)).column] = text;
             blank = blank && text.isEmpty();
         }
         if (blank)
             continue;
-        row.texts[shortCodeColumn(m_kind)] = shortCode(row.texts.at(nameColumn(m_kind)));
+        texts[shortCodeColumn(m_kind)] = shortCode(texts.at(nameColumn(m_kind)));
+        row.texts = texts;
 
         const QString code = row.texts.at(kCodeColumn);
-        row.refusal = unreadable.isEmpty() ? refusalOf(m_kind, row.texts) : unreadable;
+        row.refusal = unreadable.isEmpty() ? refusalOf(m_kind, texts) : unreadable;
         if (code.isEmpty()) {
             if (!numberingTried) {
                 numberingTried = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserError.h"
+#include "masterdata/PackedStrings.h"
 #include "masterdata/SheetFile.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ public:
     struct Row
     {
         int line = 0;          // the row's number in the file or sheet
-        QStringList texts;     // the record's fields in stored order, short code from the name
+        PackedStrings texts;   // the record's fields in stored order, short code from the name
         Action action = Action::Add;
         QString refusal;
     };
@@ -60,13 +61,19 @@ public:
     // The rows of a file as the import reads them: the title row is the one
     // among the first rows that bears the most known titles (a merged
     // caption above it is left out), the rows under it are the records.
+    struct TableRow
+    {
+        int line = 0;                       // in the file or sheet, from 1
+        PackedStrings cells;                // cut to the titles' width
+        QList<int> formulasWithoutResult;   // as SheetFile::Row
+    };
     struct Table
     {
         QString sheet;               // the worksheet read; empty for a CSV file
         int titleLine = 0;           // 0 when the file holds nothing at all
         QStringList titles;
         QList<bool> hidden;          // per title: the column is hidden in the sheet
-        QList<SheetFile::Row> rows;  // cut to the titles' width
+        QList<TableRow> rows;
     };
 
     // "商品", "客户" or "供应商".
