@@ -21,10 +21,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace {
 
 const QString kHint = QStringLiteral("提示");
 const QString kNotImported = QStringLiteral("（不导入）");
+const QString kOutOfMemory = QStringLiteral("内存不足，无法检查这么多行，请把文件分成几个较小的文件再导入");
 
 enum MappingColumn { FileTitle, Target };
 // The preview's line number and result lead its columns.
@@ -166,7 +169,15 @@ void MasterDataImportWindow::checkRows()
         m_summary->setText(QStringLiteral("有两列导入到同一字段，请修改"));
         return;
     }
-    if (!Messages::attempt(this, [&] { m_preview = m_import.check(m_table, mapping, m_updateExisting->isChecked()); }))
+    const auto check = [&] {
+        try {
+            m_preview = m_import.check(m_table, mapping, m_updateExisting->isChecked());
+        } catch (const std::bad_alloc &) {
+            m_preview = {};
+            throw UserError(kOutOfMemory);
+        }
+    };
+    if (!Messages::attempt(this, check))
         return;
     // Refused rows lead, so they are seen without scrolling.
     QList<QStringList> refused;

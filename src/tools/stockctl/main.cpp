@@ -21,6 +21,8 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <new>
+
 namespace {
 
 QTextStream &out()
@@ -281,6 +283,8 @@ int main(int argc, char *argv[])
         return 2;
     } catch (const UserError &e) {
         err() << e.message() << "\n";
+    } catch (const std::bad_alloc &) {
+        err() << "内存不足，没有写入任何记录\n";
     }
     return 1;
 }
