@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,40 +30,38 @@ struct Outcome
     int rows = 0;
 };
 
-inline Outcome sheetXml(const uint8_t *data, size_t size)
+// Runs one reader over one input, checking each row it hands over.
+template<typename Read>
+Outcome readChecked(const uint8_t *data, size_t size, int lastLine, const Read &read)
 {
     int previous = 0;
     Outcome outcome;
-    bool &sound = outcome.sound;
     try {
-        SheetFile::parseSheetXml(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
-                                 [&](const SheetFile::Sheet &, SheetFile::Row &&row) {
-                                     sound = sound && rowsInBounds(row, previous) && row.line <= SheetFile::kLastRow;
-                                     previous = row.line;
-                                     ++outcome.rows;
-                                     return true;
-                                 });
+        read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
+             [&](const SheetFile::Sheet &, SheetFile::Row &&row) {
+                 outcome.sound = outcome.sound && rowsInBounds(row, previous) && row.line <= lastLine;
+                 previous = row.line;
+                 ++outcome.rows;
+                 return true;
+             });
     } catch (const UserError &) {
     }
     return outcome;
 }
 
+inline Outcome sheetXml(const uint8_t *data, size_t size)
+{
+    return readChecked(data, size, SheetFile::kLastRow, [](const QByteArray &bytes, const SheetFile::RowSink &take) {
+        SheetFile::parseSheetXml(bytes, take);
+    });
+}
+
+// A CSV file may hold more rows than a sheet.
 inline Outcome csv(const uint8_t *data, size_t size)
 {
-    int previous = 0;
-    Outcome outcome;
-    bool &sound = outcome.sound;
-    try {
-        SheetFile::parseCsv(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
-                            [&](const SheetFile::Sheet &, SheetFile::Row &&row) {
-                                sound = sound && rowsInBounds(row, previous);
-                                previous = row.line;
-                                ++outcome.rows;
-                                return true;
-                            });
-    } catch (const UserError &) {
-    }
-    return outcome;
+    return readChecked(data, size, INT_MAX, [](const QByteArray &bytes, const SheetFile::RowSink &take) {
+        SheetFile::parseCsv(bytes, take);
+    });
 }
 
 }

@@ -14,6 +14,19 @@ class TestSheetFuzz : public QObject
 private:
     static constexpr int kInputs = 3000;
 
+    static void replay(Mutator mutator, SheetFuzz::Outcome (*read)(const uint8_t *, size_t))
+    {
+        int withRows = 0;
+        for (int n = 0; n < kInputs; ++n) {
+            const QByteArray input = mutator.next();
+            const SheetFuzz::Outcome outcome = read(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+            QVERIFY2(outcome.sound, qPrintable(QStringLiteral("input %1: %2").arg(n).arg(QString::fromLatin1(input.toBase64()))));
+            withRows += outcome.rows > 0;
+        }
+        // The loop is no row of refusals: many inputs still give rows.
+        QVERIFY2(withRows > kInputs / 10, qPrintable(QString::number(withRows)));
+    }
+
 private slots:
     void sheetXml()
     {
@@ -31,17 +44,7 @@ private slots:
                                        "<f>", "<is><t>", "</t></is>", "t=\"s\"", "t=\"inlineStr\"", "s=\"", "\"",
                                        "ZZZZZZZZ", "AAAAAAAAA", "XFD", "1048577", "2000000000", "-1", "&amp;",
                                        "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">]>", "&a;", "<![CDATA[", "]]>", "\xff", QByteArray(1, '\0')};
-        int read = 0;
-        Mutator mutator(samples, tokens, 20261213u);
-        for (int n = 0; n < kInputs; ++n) {
-            const QByteArray input = mutator.next();
-            const SheetFuzz::Outcome outcome =
-                SheetFuzz::sheetXml(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
-            QVERIFY2(outcome.sound, qPrintable(QStringLiteral("input %1: %2").arg(n).arg(QString::fromLatin1(input.toBase64()))));
-            read += outcome.rows > 0;
-        }
-        // The loop is no row of refusals: many inputs still give rows.
-        QVERIFY2(read > kInputs / 10, qPrintable(QString::number(read)));
+        replay(Mutator(samples, tokens, 20261213u), SheetFuzz::sheetXml);
     }
 
     void csv()
@@ -53,17 +56,7 @@ private slots:
                                         "a\tb\tc\r\n1\t2\t3\r\n"};
         const QList<QByteArray> tokens{"\"", "\"\"", ",", "\t", "\n", "\r", "\r\n", "\xff", "\xe5\xa4", "\x81",
                                        QByteArray(1, '\0'), "\xEF\xBB\xBF", QByteArray(300, ',')};
-        int read = 0;
-        Mutator mutator(samples, tokens, 20261214u);
-        for (int n = 0; n < kInputs; ++n) {
-            const QByteArray input = mutator.next();
-            const SheetFuzz::Outcome outcome =
-                SheetFuzz::csv(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
-            QVERIFY2(outcome.sound, qPrintable(QStringLiteral("input %1: %2").arg(n).arg(QString::fromLatin1(input.toBase64()))));
-            read += outcome.rows > 0;
-        }
-        // The loop is no row of refusals: many inputs still give rows.
-        QVERIFY2(read > kInputs / 10, qPrintable(QString::number(read)));
+        replay(Mutator(samples, tokens, 20261214u), SheetFuzz::csv);
     }
 };
 
