@@ -213,6 +213,7 @@ MasterDataImport::Table MasterDataImport::readTable(ImportKind kind, const QStri
     table.sheet = sheet.name;
     if (table.titleLine == 0 && !head.isEmpty())
         chooseTitles(sheet);
+    table.rows.squeeze();
     return table;
 }
 
@@ -274,6 +275,7 @@ MasterDataImport::Preview MasterDataImport::check(const Table &table, const QLis
     QString numberingProblem;
     bool numberingTried = false;
     Preview preview;
+    preview.rows.reserve(table.rows.size());
     for (const TableRow &source : table.rows) {
         const QStringList cells = source.cells;
         Row row;
