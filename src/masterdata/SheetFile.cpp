@@ -893,9 +893,12 @@ public:
     }
     void finish() { scan(true); }
 
-    // UTF-8 when its multi-byte sequences are mostly valid: a GBK or GB18030
-    // text makes a valid sequence only now and then.
-    bool isUtf8() const { return m_invalid == 0 || m_valid > m_invalid; }
+    // UTF-8 when its three- and four-byte sequences (CJK text takes three
+    // bytes a character) outnumber the invalid bytes: one bad byte does not
+    // turn a UTF-8 file into GBK. GBK text makes such a sequence only now and
+    // then; the GBK words that are valid UTF-8 throughout (陆, 路通, 顺) form
+    // two-byte sequences and stay GBK. Plain ASCII reads alike either way.
+    bool isUtf8() const { return m_long > m_invalid || (m_invalid == 0 && m_short == 0); }
 
 private:
     void scan(bool last)
@@ -926,7 +929,7 @@ private:
             const bool shortest = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xF0 && second < 0x90)
                                   && !(lead == 0xED && second >= 0xA0) && !(lead == 0xF4 && second >= 0x90);
             if (good == length && shortest) {
-                ++m_valid;
+                ++(length == 2 ? m_short : m_long);
                 i += length;
             } else {
                 ++m_invalid;
@@ -937,7 +940,8 @@ private:
     }
 
     QByteArray m_pending;
-    qint64 m_valid = 0;
+    qint64 m_short = 0;
+    qint64 m_long = 0;
     qint64 m_invalid = 0;
 };
 

@@ -371,6 +371,10 @@ wb.save(sys.argv[1])
         QTest::newRow("GBK with words that are valid UTF-8")
             << gbkTitles + gbk(QStringLiteral("SP01,陆路通顺,12\n"))
             << QList<QStringList>{{"商品编号", "商品名称", "零售价"}, {"SP01", "陆路通顺", "12"}};
+        QTest::newRow("GBK that is valid UTF-8 throughout")
+            << QByteArray(gbk(QStringLiteral("陆路通顺,12\n"))) << QList<QStringList>{{"陆路通顺", "12"}};
+        QTest::newRow("UTF-8 Chinese and accents")
+            << QStringLiteral("café,陆路通顺\n").toUtf8() << QList<QStringList>{{"café", "陆路通顺"}};
         QTest::newRow("GBK, one invalid byte")
             << gbkTitles + "SP01," + gbk(QStringLiteral("复印纸")) + "\x81\x20,12\n"
             << QList<QStringList>{{"商品编号", "商品名称", "零售价"}, {"SP01", "复印纸" + bad + " ", "12"}};
