@@ -13,6 +13,23 @@ QString nextConnectionName(const QString &accountSet)
     static QAtomicInt counter;
     return QStringLiteral("stockdesk-%1-%2").arg(accountSet).arg(counter.fetchAndAddRelaxed(1));
 }
+
+// A number too large for its column or for the arithmetic: PostgreSQL's
+// numeric_value_out_of_range ("integer out of range", "numeric field
+// overflow"), SQLite's integer overflow of SUM. The client's English text
+// means nothing to the operator, so such a failure is said in words.
+bool isOutOfRange(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("22003")
+           || error.databaseText().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive);
+}
+
+DbError failure(const QSqlError &error)
+{
+    if (isOutOfRange(error))
+        return DbError(QStringLiteral("数量或金额超出了系统允许的范围，操作没有完成，数据没有改变"), error);
+    return DbError(error.text(), error);
+}
 }
 
 Database::Database(const ConnectionSettings &settings, const QString &accountSet)
@@ -59,7 +76,7 @@ QSqlQuery Database::exec(const QString &sql, const SqlParams &params)
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.exec(sql))
-            throw DbError(query.lastError().text(), query.lastError());
+            throw failure(query.lastError());
         return query;
     }
     QSqlQuery query = prepare(sql);
@@ -92,7 +109,7 @@ void Database::run(QSqlQuery &query, const SqlParams &params)
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(it.key(), it.value());
     if (!query.exec())
-        throw DbError(query.lastError().text(), query.lastError());
+        throw failure(query.lastError());
 }
 
 QDateTime Database::serverNow() const
