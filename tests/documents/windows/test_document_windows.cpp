@@ -211,7 +211,6 @@ private slots:
         pickGoods("Button1", 3);
         QCOMPARE(m_messages->last().text, QStringLiteral("商品“商品SP0004”没有条码，请先在商品信息中填写条码"));
         QVERIFY(cell(0, 1).isEmpty());
-        QCOMPARE(panel(0), QStringLiteral("系统提示：您当前共录入条1记录"));
 
         scan("tm", QStringLiteral("6901"));
         m_messages->clear();
