@@ -243,12 +243,14 @@ void MasterDataImport::checkBarcodes(QList<Row> &rows, bool updateExisting)
         if (barcode.isEmpty())
             continue;
         QString refusal;
-        if (const auto earlier = firstLine.constFind(barcode); earlier != firstLine.cend())
+        if (const auto earlier = firstLine.constFind(barcode); earlier != firstLine.cend()) {
             refusal = QStringLiteral("条码与第 %1 行重复").arg(*earlier);
-        else if (const auto owner = owners.constFind(barcode);
-                 owner != owners.cend() && owner->code != row.texts.at(kCodeColumn))
-            refusal = GoodsCatalogService::barcodeTakenText(barcode, *owner);
-        firstLine.insert(barcode, row.line);
+        } else {
+            firstLine.insert(barcode, row.line);
+            if (const auto owner = owners.constFind(barcode);
+                owner != owners.cend() && owner->code != row.texts.at(kCodeColumn))
+                refusal = GoodsCatalogService::barcodeTakenText(barcode, *owner);
+        }
         if (row.refusal.isEmpty())
             row.refusal = refusal;
     }

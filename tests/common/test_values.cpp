@@ -227,11 +227,14 @@ private slots:
         }
     }
 
-    void moneyOutOfRangeIsNotParsed()
+    // Text beyond the range still reads (a backup restores what was stored),
+    // but says it is out of range.
+    void moneyRangeOfReadAmounts()
     {
-        QCOMPARE(Money::parse(QStringLiteral("9,999,999,999,999.99"))->fen(), Money::MaxFen);
-        QVERIFY(!Money::parse(QStringLiteral("10000000000000.00")));
-        QVERIFY(!Money::parse(QStringLiteral("-10000000000000")));
+        QVERIFY(Money::parse(QStringLiteral("9,999,999,999,999.99"))->isInRange());
+        QVERIFY(!Money::parse(QStringLiteral("10000000000000.00"))->isInRange());
+        QVERIFY(!Money::parse(QStringLiteral("-84467440837095520"))->isInRange());
+        QVERIFY(Money::parse(QStringLiteral("-9999999999999.99"))->isInRange());
         QCOMPARE(MoneyOverflow().message(), QStringLiteral("金额超出允许范围（最多￥9,999,999,999,999.99）"));
     }
 

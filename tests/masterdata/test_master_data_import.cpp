@@ -205,6 +205,10 @@ private slots:
         QTest::newRow("two rows of the file") << "SP0002,6901,洗衣液,日化,瓶,2L,20,25,晨光,\n"
                                                   "SP0003,6901,肥皂,日化,块,1,2,3,晨光,"
                                               << 3 << "条码与第 2 行重复";
+        QTest::newRow("third row names the first") << "SP0002,6901,洗衣液,日化,瓶,2L,20,25,晨光,\n"
+                                                       "SP0003,6901,肥皂,日化,块,1,2,3,晨光,\n"
+                                                       "SP0004,６９０１,香皂,日化,块,1,2,3,晨光,"
+                                                   << -1 << "条码与第 2 行重复";
     }
     void barcodeBelongsToOneGoodsItem()
     {
@@ -219,9 +223,11 @@ private slots:
                                                                                  "SP0010,,剪刀,文具,把,大,1,2,晨光,\n"))
                                                .toUtf8());
         const MasterDataImport::Preview checked = preview(db(), ImportKind::Goods, path, true);
-        QCOMPARE(checked.refused, 1);
+        // -1: lines 3 and 4 repeat line 2.
+        QCOMPARE(checked.refused, refusedLine < 0 ? 2 : 1);
         for (const MasterDataImport::Row &row : checked.rows)
-            QCOMPARE(MasterDataImport::result(row) == reason, row.line == refusedLine);
+            QCOMPARE(MasterDataImport::result(row) == reason,
+                     refusedLine < 0 ? row.line == 3 || row.line == 4 : row.line == refusedLine);
         QVERIFY_THROWS_EXCEPTION(UserError, MasterDataImport(db(), ImportKind::Goods).write(checked));
         QCOMPARE(goodsCount(db()), 1);
     }

@@ -73,7 +73,7 @@ std::optional<Money> Money::parse(const QString &text)
     if (!fen)
         return std::nullopt;
     const bool negative = m.captured(1) == QLatin1String("-") || m.captured(2) == QLatin1String("-");
-    return inRange(negative ? -*fen : *fen, false);
+    return Money(negative ? -*fen : *fen);
 }
 
 std::optional<Money> Money::fromStoredText(const QString &text)

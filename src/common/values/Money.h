@@ -37,7 +37,7 @@ public:
     // Strict reading of typed or stored text: an optional sign, an optional
     // currency symbol (￥ or ¥), digits with or without correct thousands
     // separators, and at most two decimals. "-￥1,234.50", "1234.5", "￥-3".
-    // Anything else is refused, and so is an amount beyond the range.
+    // Anything else is refused; typed amounts are then checked with isInRange().
     static std::optional<Money> parse(const QString &text);
 
     // Lenient reading of text that old rows may hold ("￥1,234.50元"): like
