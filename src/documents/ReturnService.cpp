@@ -1,6 +1,7 @@
 #include "documents/ReturnService.h"
 
 #include "db/Database.h"
+#include "documents/DocumentService.h"
 #include "values/DateText.h"
 
 #include <QSet>
@@ -120,6 +121,7 @@ std::optional<ReturnLine> ReturnService::sourceLine(ReturnKind kind, const QStri
     line.sourceNumber = sourceNumber;
     line.name = query.value(0).toString();
     line.barcode = query.value(1).toString();
+    DocumentService::requireBarcode(line.barcode, line.name);
     line.shortCode = query.value(2).toString();
     line.category = query.value(3).toString();
     line.partner = query.value(4).toString();

@@ -319,13 +319,49 @@ MasterDataImport::Preview MasterDataImport::check(const Table &table, const QLis
                     row.refusal = QStringLiteral("编号已存在（选择“更新已有记录”可覆盖）");
             }
         }
+        preview.rows << row;
+    }
+    if (m_kind == ImportKind::Goods)
+        checkBarcodes(preview.rows, updateExisting);
+    for (Row &row : preview.rows) {
         if (!row.refusal.isEmpty()) {
             row.action = Action::Refused;
             ++preview.refused;
         }
-        preview.rows << row;
     }
     return preview;
+}
+
+void MasterDataImport::checkBarcodes(QList<Row> &rows, bool updateExisting)
+{
+    GoodsCatalogService catalogue(m_db);
+    QHash<QString, BarcodeOwner> owners = catalogue.barcodeOwners();
+    // Items the file rewrites give up their stored barcodes: two items may swap theirs.
+    if (updateExisting) {
+        QSet<QString> rewritten;
+        for (const Row &row : rows)
+            rewritten.insert(row.texts.at(kCodeColumn));
+        owners.removeIf([&rewritten](QHash<QString, BarcodeOwner>::iterator owner) {
+            return rewritten.contains(owner->code);
+        });
+    }
+    QHash<QString, int> firstLine;
+    for (Row &row : rows) {
+        const QString barcode = GoodsCatalogService::storedBarcode(row.texts.at(GoodsColumn::Barcode));
+        if (barcode.isEmpty())
+            continue;
+        QString refusal;
+        if (const auto earlier = firstLine.constFind(barcode); earlier != firstLine.cend()) {
+            refusal = QStringLiteral("条码与第 %1 行重复").arg(*earlier);
+        } else {
+            firstLine.insert(barcode, row.line);
+            if (const auto owner = owners.constFind(barcode);
+                owner != owners.cend() && owner->code != row.texts.at(kCodeColumn))
+                refusal = GoodsCatalogService::barcodeTakenText(barcode, *owner);
+        }
+        if (row.refusal.isEmpty())
+            row.refusal = refusal;
+    }
 }
 
 int MasterDataImport::write(const Preview &preview, const Progress &progress)

@@ -111,6 +111,10 @@ public:
     int write(const Preview &preview, const Progress &progress = {});
 
 private:
+    // A barcode belongs to one goods item: refuses rows whose barcode an
+    // earlier row or another stored item has.
+    void checkBarcodes(QList<Row> &rows, bool updateExisting);
+
     Database &m_db;
     ImportKind m_kind;
 };

@@ -3,6 +3,7 @@
 #include "UserError.h"
 #include "db/Database.h"
 #include "values/AsciiForms.h"
+#include "values/EntryLimits.h"
 #include "values/DateText.h"
 
 namespace {
@@ -88,6 +89,8 @@ Money RecordCorrectionService::typedRetail(const QString &text)
     const std::optional<Money> retail = Money::parse(toAsciiForms(text).trimmed());
     if (!retail || retail->isNegative())
         throw UserError(QStringLiteral("输入金额错误，请重新输入"), QStringLiteral("错误"));
+    if (*retail > EntryLimits::MaxPrice)
+        throw UserError(EntryLimits::priceTooHigh(QStringLiteral("零售价")), QStringLiteral("错误"));
     return *retail;
 }
 
@@ -97,6 +100,8 @@ void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRec
     const int quantity = toAsciiForms(record.quantity).trimmed().toInt(&whole);
     if (!whole)
         throw UserError(QStringLiteral("输入错误，请重新输入"), QStringLiteral("错误"));
+    if (quantity > EntryLimits::MaxQuantity || quantity < -EntryLimits::MaxQuantity)
+        throw UserError(EntryLimits::quantityTooHigh(), QStringLiteral("错误"));
 
     const CorrectionColumns &c = columnsOf(key.table);
     const bool stock = key.table == CorrectionTable::Stock;

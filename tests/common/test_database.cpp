@@ -149,6 +149,37 @@ private slots:
         }
     }
 
+    // A number too large for its column or for the arithmetic fails with a
+    // message in words, never the client's "integer out of range", with and
+    // without bound values.
+    void outOfRangeFailsInWords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("bound");
+        // PostgreSQL's INTEGER column; SQLite has no such limit, but its SUM
+        // of integers refuses to overflow.
+        const QString sql = TestBackend::isPostgres()
+                                ? QStringLiteral("INSERT INTO SP_XXB (SP_TM, SP_GJSL) VALUES ('690', 2147483647 + %1)")
+                                : QStringLiteral("SELECT SUM(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT %1) t");
+        QTest::newRow("direct") << sql.arg(QStringLiteral("1")) << false;
+        QTest::newRow("bound") << sql.arg(QStringLiteral("CAST(:one AS INTEGER)")) << true;
+    }
+    void outOfRangeFailsInWords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, bound);
+        ScratchAccountSet set;
+        try {
+            if (bound)
+                set.db().exec(sql, {{QStringLiteral(":one"), 1}});
+            else
+                set.db().exec(sql);
+            QFAIL("the statement went through");
+        } catch (const DbError &error) {
+            QCOMPARE(error.message(), QStringLiteral("数量或金额超出了系统允许的范围，操作没有完成，数据没有改变"));
+        }
+    }
+
     void transactionRollsBackUnlessCommitted()
     {
         ScratchAccountSet set;

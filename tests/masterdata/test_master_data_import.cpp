@@ -24,7 +24,8 @@ const QString kGoodsTitles = QStringLiteral("商品编号,商品条码,商品名
 GoodsItem goods(const QString &code, const QString &name, const QString &cost, const QString &retail)
 {
     // The short code as the window works it out while the name is typed.
-    return {code, QStringLiteral("6901234567890"), name, shortCode(name), QStringLiteral("纸品"), QStringLiteral("包"),
+    // Each code has a barcode of its own: a barcode belongs to one goods item.
+    return {code, QStringLiteral("690123456") + code.right(4), name, shortCode(name), QStringLiteral("纸品"), QStringLiteral("包"),
             QStringLiteral("A4"), cost, retail, QStringLiteral("华东纸业有限公司"), QString()};
 }
 
@@ -172,6 +173,8 @@ private slots:
         QTest::newRow("no name") << "SP0009,,,文具,支,HB,1,2,晨光," << "所填项不能为空，请确认";
         QTest::newRow("no supplier") << "SP0009,,铅笔,文具,支,HB,1,2,," << "所填项不能为空，请确认";
         QTest::newRow("code twice in the file") << "SP0001,,铅笔,文具,支,HB,1,2,晨光," << "编号与第 2 行重复";
+        QTest::newRow("price above the limit") << "SP0009,,铅笔,文具,支,HB,100000000.00,100000000.00,晨光,"
+                                               << "成本价不能超过9,999,999.99，请确认";
     }
     void refusedRowImportsNothing()
     {
@@ -190,6 +193,67 @@ private slots:
         QCOMPARE(MasterDataImport::result(checked.rows.at(0)), QStringLiteral("新增 SP0001"));
         QVERIFY_THROWS_EXCEPTION(UserError, MasterDataImport(db(), ImportKind::Goods).write(checked));
         QCOMPARE(goodsCount(db()), 0);
+    }
+
+    // A barcode belongs to one goods item: the detergent imported with the
+    // pens' barcode is refused, as is a file that gives two rows one barcode;
+    // rows without a barcode are many.
+    void barcodeBelongsToOneGoodsItem_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("refusedLine");
+        QTest::addColumn<QString>("reason");
+        const QString pens = QStringLiteral("条码“6921168509256”已是商品 SP0001“中性笔”的条码，一个条码只能属于一种商品，请确认");
+        QTest::newRow("stored item's barcode") << "SP0002,6921168509256,洗衣液,日化,瓶,2L,20,25,晨光," << 2 << pens;
+        QTest::newRow("full-width form") << "SP0002,６９２１１６８５０９２５６,洗衣液,日化,瓶,2L,20,25,晨光," << 2 << pens;
+        QTest::newRow("row without a code") << ",6921168509256,洗衣液,日化,瓶,2L,20,25,晨光," << 2 << pens;
+        QTest::newRow("two rows of the file") << "SP0002,6901,洗衣液,日化,瓶,2L,20,25,晨光,\n"
+                                                  "SP0003,6901,肥皂,日化,块,1,2,3,晨光,"
+                                              << 3 << "条码与第 2 行重复";
+        QTest::newRow("third row names the first") << "SP0002,6901,洗衣液,日化,瓶,2L,20,25,晨光,\n"
+                                                       "SP0003,6901,肥皂,日化,块,1,2,3,晨光,\n"
+                                                       "SP0004,６９０１,香皂,日化,块,1,2,3,晨光,"
+                                                   << -1 << "条码与第 2 行重复";
+    }
+    void barcodeBelongsToOneGoodsItem()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, refusedLine);
+        QFETCH(QString, reason);
+        GoodsItem pens = goods(QStringLiteral("SP0001"), QStringLiteral("中性笔"), QStringLiteral("2"), QStringLiteral("3"));
+        pens.barcode = QStringLiteral("6921168509256");
+        GoodsCatalogService(db()).save(pens, GoodsCatalogService::CodeOrigin::Existing);
+        const QString path = writeTestFile(m_dir, QStringLiteral("barcodes.csv"),
+                                           (kGoodsTitles + rows + QStringLiteral("\nSP0009,,胶水,文具,瓶,50ml,1,2,晨光,\n"
+                                                                                 "SP0010,,剪刀,文具,把,大,1,2,晨光,\n"))
+                                               .toUtf8());
+        const MasterDataImport::Preview checked = preview(db(), ImportKind::Goods, path, true);
+        // -1: lines 3 and 4 repeat line 2.
+        QCOMPARE(checked.refused, refusedLine < 0 ? 2 : 1);
+        for (const MasterDataImport::Row &row : checked.rows)
+            QCOMPARE(MasterDataImport::result(row) == reason,
+                     refusedLine < 0 ? row.line == 3 || row.line == 4 : row.line == refusedLine);
+        QVERIFY_THROWS_EXCEPTION(UserError, MasterDataImport(db(), ImportKind::Goods).write(checked));
+        QCOMPARE(goodsCount(db()), 1);
+    }
+
+    // Items the file rewrites give up their stored barcodes, so two may swap them.
+    void updatedItemsMaySwapBarcodes()
+    {
+        GoodsCatalogService catalogue(db());
+        catalogue.save(goods(QStringLiteral("SP0001"), QStringLiteral("中性笔"), QStringLiteral("2"), QStringLiteral("3")),
+                       GoodsCatalogService::CodeOrigin::Existing);
+        catalogue.save(goods(QStringLiteral("SP0002"), QStringLiteral("洗衣液"), QStringLiteral("2"), QStringLiteral("3")),
+                       GoodsCatalogService::CodeOrigin::Existing);
+        const QString path = writeTestFile(m_dir, QStringLiteral("swap.csv"),
+                                           (kGoodsTitles + QStringLiteral("SP0001,6901234560002,中性笔,纸品,包,A4,2,3,晨光,\n"
+                                                                          "SP0002,6901234560001,洗衣液,纸品,包,A4,2,3,晨光,\n"))
+                                               .toUtf8());
+        QCOMPARE(preview(db(), ImportKind::Goods, path).refused, 2);   // codes stored, no update chosen
+        QCOMPARE(importFile(db(), ImportKind::Goods, path, true), 2);
+        const QList<QStringList> rows = catalogue.gridRows();
+        QCOMPARE(rows.at(0).at(GoodsColumn::Barcode), QStringLiteral("6901234560002"));
+        QCOMPARE(rows.at(1).at(GoodsColumn::Barcode), QStringLiteral("6901234560001"));
     }
 
     void storedCodesAreRefusedOrUpdated()

@@ -206,6 +206,7 @@ private slots:
         QTest::newRow("negative") << "SP1" << "-1" << badPrice;
         QTest::newRow("three decimals") << "SP1" << "1.005" << badPrice;
         QTest::newRow("two points") << "SP1" << "1.2.3" << badPrice;
+        QTest::newRow("above the limit") << "SP1" << "100000000.00" << "调整单价不能超过9,999,999.99，请确认";
         QTest::newRow("goods gone") << "SP9" << "5" << "商品 SP9 已不存在，价格未调整";
     }
     void adjustmentRefusals()
@@ -270,6 +271,7 @@ private slots:
         QTest::newRow("closed month") << "1" << false << "3" << "该记录所在月份已结账，不能修改";
         QTest::newRow("line gone") << "" << true << "3" << "要修改的记录已不存在，数据未修改";
         QTest::newRow("letter in quantity") << "" << false << "3a" << "输入错误，请重新输入";
+        QTest::newRow("quantity above the limit") << "" << false << "999999999" << "数量不能超过99,999,999";
     }
     void correctionRefusals()
     {

@@ -14,6 +14,23 @@ QString nextConnectionName(const QString &accountSet)
     return QStringLiteral("stockdesk-%1-%2").arg(accountSet).arg(counter.fetchAndAddRelaxed(1));
 }
 
+// A number too large for its column or for the arithmetic: PostgreSQL's
+// numeric_value_out_of_range ("integer out of range", "numeric field
+// overflow"), SQLite's integer overflow of SUM. The client's English text
+// means nothing to the operator, so such a failure is said in words.
+bool isOutOfRange(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("22003")
+           || error.databaseText().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive);
+}
+
+DbError failure(const QSqlError &error)
+{
+    if (isOutOfRange(error))
+        return DbError(QStringLiteral("数量或金额超出了系统允许的范围，操作没有完成，数据没有改变"), error);
+    return DbError(error.text(), error);
+}
+
 // Runs a statement (the prepared one when `sql` is null). An SQLite file
 // whose write lock another program holds refuses the statement after one
 // wait step without doing anything, so it simply runs again until the
@@ -24,7 +41,7 @@ void execute(QSqlQuery &query, const QString &sql = QString())
     for (;;) {
         if (sql.isNull() ? query.exec() : query.exec(sql))
             return;
-        DbError error(query.lastError().text(), query.lastError());
+        DbError error = failure(query.lastError());
         if (error.kind() != DbError::Kind::Busy || !wait.another())
             throw error;
     }

@@ -132,13 +132,15 @@ void DocumentLineEntry::quantityTyped()
         text = QStringLiteral("0");
     }
     const int row = selectedRow();
-    switch (m_draft.setQuantity(row, text.toLongLong())) {
+    const DocumentDraft::QuantityResult result = m_draft.setQuantity(row, text.toLongLong());
+    switch (result) {
     case DocumentDraft::QuantityResult::Set:
         refreshLine(row);
         break;
     case DocumentDraft::QuantityResult::AboveStock:
-        show(QMessageBox::Information, QStringLiteral("错误"),
-             QStringLiteral("数量输入错误，库存数量少于您现在所输入的数量"));
+    case DocumentDraft::QuantityResult::AboveLimit:
+    case DocumentDraft::QuantityResult::AboveMoneyRange:
+        show(QMessageBox::Information, QStringLiteral("错误"), DocumentDraft::refusalText(result));
         setQuantityText(QStringLiteral("0"));
         m_controls.quantity->selectAll();
         m_draft.setQuantity(row, 0);

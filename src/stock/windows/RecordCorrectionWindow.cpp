@@ -158,7 +158,9 @@ void RecordCorrectionWindow::recomputeAmount(bool priceChanged)
                           priceChanged ? QStringLiteral("输入金额错误，请重新输入") : QStringLiteral("输入错误，请重新输入"));
         return;
     }
-    m_amount->setText((*price * quantity).toCurrencyText());
+    // The save refuses an amount out of range; until then the box shows none.
+    const std::optional<Money> amount = price->times(quantity);
+    m_amount->setText(amount ? amount->toCurrencyText() : QString());
 }
 
 void RecordCorrectionWindow::save()

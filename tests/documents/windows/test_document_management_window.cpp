@@ -229,6 +229,20 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM SP_DDB WHERE DDZT = '已审核'")), 0);
     }
 
+    // A receipt saved with goods that had no barcode says which line it is,
+    // not that the document is empty, and stays unaudited.
+    void auditNamesTheLineWithoutBarcode()
+    {
+        save(DocumentKind::PurchaseReceipt, QString(), 3);
+        open(ManagedKind::PurchaseReceipt);
+        choose(0);
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text,
+                 QStringLiteral("第1行商品“商品”没有条码，审核失败。请先在商品信息中填写条码，再撤销此单并重新录入"));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("错误"));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+    }
+
     // Nothing chosen on an empty list: a stock document reports the empty
     // audit; an order list does nothing.
     void auditWithoutDocument()

@@ -217,6 +217,26 @@ private slots:
         QCOMPARE(grid()->rowCount(), 2);
     }
 
+    // Goods without a barcode are refused when picked; a quantity past the
+    // limit is refused as it is typed and the box goes back to 0.
+    void goodsWithoutBarcodeAndHugeQuantitiesAreRefused()
+    {
+        addGoods(QStringLiteral("SP0004"), QString(), "1.00", "1.50", -1);
+        open<DocumentEntryWindow>(DocumentKind::PurchaseReceipt);
+        pickGoods("Button1", 3);
+        QCOMPARE(m_messages->last().text, QStringLiteral("商品“商品SP0004”没有条码，请先在商品信息中填写条码"));
+        QVERIFY(cell(0, 1).isEmpty());
+
+        scan("tm", QStringLiteral("6901"));
+        m_messages->clear();
+        typeQuantity("sl", "999999999");
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("数量不能超过99,999,999")});
+        QCOMPARE(edit("sl")->text(), QStringLiteral("0"));
+        QCOMPARE(cell(0, 9), QStringLiteral("0"));
+        typeQuantity("sl", "99999999");
+        QCOMPARE(cell(0, 10), QStringLiteral("￥249,999,997.50"));
+    }
+
     // Sales take at most the stock of each line's own goods.
     void salesQuantityIsLimitedByTheLinesStock()
     {
