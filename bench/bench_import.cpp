@@ -172,12 +172,12 @@ int main(int argc, char *argv[])
     const double imported = medianMs(runs, empty, [&] {
         QElapsedTimer phase;
         phase.start();
-        const SheetFile::Rows table = SheetFile::read(path);
+        const MasterDataImport::Table table = MasterDataImport::readTable(ImportKind::Goods, path);
         readMs = phase.nsecsElapsed() / 1e6;
         phase.restart();
         MasterDataImport import(db, ImportKind::Goods);
         const MasterDataImport::Preview preview =
-            import.check(table, MasterDataImport::matchTitles(ImportKind::Goods, table.first()), false);
+            import.check(table, MasterDataImport::matchTitles(ImportKind::Goods, table.titles, table.hidden), false);
         checkMs = phase.nsecsElapsed() / 1e6;
         phase.restart();
         if (import.write(preview) != goods)

@@ -455,6 +455,25 @@ void BackupService::restore(const QString &file)
     }
 }
 
+QDateTime BackupService::createdAt(const QString &file)
+{
+    const QString foreign = QStringLiteral("所选文件不是本软件的备份文件");
+    if (!QFileInfo(file).isFile())
+        throw BackupError(QStringLiteral("备份文件不存在：%1").arg(file));
+    QDateTime created;
+    try {
+        BackupFile in(file, BackupFile::Mode::Read);
+        if (headerValue(in, QStringLiteral("format")) != kFormatName)
+            throw BackupError(foreign);
+        created = QDateTime::fromString(headerValue(in, QStringLiteral("created")), kStampFormat);
+    } catch (const DbError &) {
+        throw BackupError(foreign);
+    }
+    if (!created.isValid())
+        throw BackupError(foreign);
+    return created;
+}
+
 void BackupService::initialise(const QString &adminPassword)
 {
     QList<bool> permissions(PermissionRow::ColumnCount, false);

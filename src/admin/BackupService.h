@@ -2,6 +2,7 @@
 
 #include "UserError.h"
 
+#include <QDateTime>
 #include <QString>
 
 class Database;
@@ -40,6 +41,9 @@ public:
     // version describe this installation, not the backup, and stay as they
     // are. Throws BackupError, leaving the account set as it was.
     void restore(const QString &file);
+    // When the backup in `file` was written (the database's time then).
+    // Throws BackupError for a file that is not a backup of this program.
+    static QDateTime createdAt(const QString &file);
 
     // Empties every table but ZTXXB and the schema version and adds the
     // default administrator YH0001 with the given password and the

@@ -60,6 +60,7 @@ LoginService::Result LoginService::logIn(const AccountSetEntry &accountSet, cons
     }
     result.outcome = Outcome::LoggedIn;
     result.permissions = permissionsOf(db, userId);
+    result.sharedBarcodes = GoodsCatalogService(db).sharedBarcodes();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/AccountSetService.h"
 #include "db/ConnectionSettings.h"
+#include "masterdata/GoodsCatalogService.h"
 #include "session/Session.h"
 
 #include <QDateTime>
@@ -27,6 +28,9 @@ public:
         QDateTime serverTime;
         // N1 … N49 of the user's permission row; empty when the user has none.
         std::optional<QList<bool>> permissions;
+        // Barcodes several goods items share, found on every opening until
+        // they are mended (an account set from an older release may have them).
+        QList<SharedBarcode> sharedBarcodes;
     };
 
     explicit LoginService(ConnectionSettings settings);

@@ -13,6 +13,7 @@
 #include "app/windows/SplashWindow.h"
 #include "app/windows/UserManagementWindow.h"
 #include "common/windows/Messages.h"
+#include "common/windows/PleaseWaitWindow.h"
 #include "common/windows/WindowSizing.h"
 #include "config/DataConfig.h"
 #include "documents/windows/DocumentCommands.h"
@@ -48,6 +49,7 @@ StockDeskApp::~StockDeskApp() = default;
 bool StockDeskApp::start()
 {
     QApplication::setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("ico/admin.ico"))));
+    PleaseWaitWindow::showWhileWritesWait();
     // A fresh installation on the embedded default needs no set-up: its
     // system account set is made from the template at the first start.
     if (m_settings.backend == ConnectionSettings::Backend::Sqlite) {

@@ -5,6 +5,7 @@
 #include "masterdata/TextSearch.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
+#include "values/EntryLimits.h"
 
 #include <QSet>
 
@@ -105,6 +106,8 @@ void CustomLedgerService::receive(const QList<CustomReceipt> &lines)
             throw UserError(QStringLiteral("商品条码不能为空"), kHint);
         if (seen.contains(barcode))
             throw UserError(QStringLiteral("条码 %1：商品信息已经存在，请勿重复输入").arg(barcode), kHint);
+        if (line.quantity > EntryLimits::MaxQuantity)
+            throw UserError(QStringLiteral("条码 %1：").arg(barcode) + EntryLimits::quantityTooHigh(), kHint);
         seen.insert(barcode);
     }
 

@@ -29,6 +29,7 @@ QString DistributionOrderService::save(const DistributionOrder &order, const QLi
         throw DocumentRefusal(QStringLiteral("表中数量不正确，不能保存"), QStringLiteral("错误"));
     if (order.courier.trimmed().isEmpty() || order.receiver.trimmed().isEmpty())
         throw DocumentRefusal(QStringLiteral("配送员和配送地址不能为空"), QStringLiteral("出错"));
+    DocumentService::checkLines(lines);
 
     Transaction transaction(m_db);
     const QString number = Numbering(m_db).claim(numbers(), order.number);

@@ -6,6 +6,9 @@
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
+#include "values/EntryLimits.h"
+
+#include <QLocale>
 
 #include <QHash>
 
@@ -160,20 +163,49 @@ QString sumInFen(const QString &stored, const QString &fenTerm)
     return QStringLiteral("(ROUND(COALESCE(%1, 0) * 100) %2) / 100.0").arg(stored, fenTerm);
 }
 
+// A stock row's new quantity and value in fen, worked out in 64 bits so that
+// the range check itself cannot overflow PostgreSQL's INTEGER column.
+QString newStock(const QString &stored, const QString &change)
+{
+    return QStringLiteral("CAST(COALESCE(%1, 0) AS BIGINT) %2").arg(stored, change);
+}
+
+// The condition under which a stock row may take the new figures: quantity
+// and value stay within the limits both backends keep (:minq/:maxq, :maxfen).
+QString stockInRange(const QString &quantity, const QString &fen)
+{
+    return QStringLiteral("%1 BETWEEN :minq AND :maxq AND ABS(%2) <= :maxfen").arg(quantity, fen);
+}
+
+SqlParams stockLimits()
+{
+    return {{QStringLiteral(":minq"), -EntryLimits::MaxStock},
+            {QStringLiteral(":maxq"), EntryLimits::MaxStock},
+            {QStringLiteral(":maxfen"), Money::MaxFen}};
+}
+
 // Adds quantity and value to the barcode's stock row, or creates the row.
 // The insert cannot duplicate: two workstations that both find no row meet
-// at the unique barcode index, and the later one adds instead.
-const QString kStockIn = QStringLiteral(
-    "INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE, SP_GYS, "
-    "JBR, RQ, RDRQ) VALUES (:tm, :bh, :nm, :jm, :dl, :gg, :dw, :sl, :gjdj, :lsj, :je, :gys, :jbr, :rq, :rq2) "
-    "ON CONFLICT (SP_TM) DO UPDATE SET SP_GJSL = COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL, SP_CGJE = ")
-    + sumInFen(QStringLiteral("SP_XXB.SP_CGJE"), QStringLiteral("+ ROUND(excluded.SP_CGJE * 100)"));
+// at the unique barcode index, and the later one adds instead. A row whose
+// figures would leave their range is left alone and no row counts as changed.
+const QString kStockIn =
+    QStringLiteral(
+        "INSERT INTO SP_XXB (SP_TM, SP_BH, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, SP_GJSL, SP_GJDJ, SP_LSJ, SP_CGJE, SP_GYS, "
+        "JBR, RQ, RDRQ) VALUES (:tm, :bh, :nm, :jm, :dl, :gg, :dw, :sl, :gjdj, :lsj, :je, :gys, :jbr, :rq, :rq2) "
+        "ON CONFLICT (SP_TM) DO UPDATE SET SP_GJSL = COALESCE(SP_XXB.SP_GJSL, 0) + excluded.SP_GJSL, SP_CGJE = ")
+    + sumInFen(QStringLiteral("SP_XXB.SP_CGJE"), QStringLiteral("+ ROUND(excluded.SP_CGJE * 100)"))
+    + QStringLiteral(" WHERE ")
+    + stockInRange(newStock(QStringLiteral("SP_XXB.SP_GJSL"), QStringLiteral("+ excluded.SP_GJSL")),
+                   QStringLiteral("ROUND(COALESCE(SP_XXB.SP_CGJE, 0) * 100) + ROUND(excluded.SP_CGJE * 100)"));
 
 // A delivery values the remaining stock at the delivered line's cost; the
 // right-hand sides read the row as it was before this statement.
-const QString kStockOutAtCost = QStringLiteral(
-    "UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, "
-    "SP_CGJE = ((COALESCE(SP_GJSL, 0) - :q2) * CAST(:costfen AS BIGINT)) / 100.0 WHERE SP_TM = :tm");
+const QString kStockOutAtCost =
+    QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, "
+                   "SP_CGJE = ((COALESCE(SP_GJSL, 0) - :q2) * CAST(:costfen AS BIGINT)) / 100.0 WHERE SP_TM = :tm AND ")
+    + stockInRange(newStock(QStringLiteral("SP_GJSL"), QStringLiteral("- :q3")),
+                   QStringLiteral("(%1) * CAST(:costfen2 AS BIGINT)").arg(newStock(QStringLiteral("SP_GJSL"),
+                                                                                   QStringLiteral("- :q4"))));
 
 // What a stock row gets or adds from one line.
 struct StockIn
@@ -190,7 +222,8 @@ struct StockIn
 // barcode, name, short code, category, size and unit.
 SqlParams stockInParams(const QSqlQuery &line, const QVariant &code, const StockIn &in, const QString &day)
 {
-    return {{QStringLiteral(":tm"), line.value(0).toString().trimmed()},
+    SqlParams params = stockLimits();
+    params.insert({{QStringLiteral(":tm"), line.value(0).toString().trimmed()},
             {QStringLiteral(":bh"), code},
             {QStringLiteral(":nm"), line.value(2)},
             {QStringLiteral(":jm"), line.value(3)},
@@ -204,12 +237,26 @@ SqlParams stockInParams(const QSqlQuery &line, const QVariant &code, const Stock
             {QStringLiteral(":gys"), in.supplier},
             {QStringLiteral(":jbr"), in.person},
             {QStringLiteral(":rq"), day},
-            {QStringLiteral(":rq2"), day}};
+            {QStringLiteral(":rq2"), day}});
+    return params;
 }
 
-const QString kStockOutByAmount = QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
-                                  + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen"))
-                                  + QStringLiteral(" WHERE SP_TM = :tm");
+// A stock movement refused by its statement's range condition: the row
+// exists (or the insert met it) but would leave the range.
+DocumentRefusal stockOutOfRange(const QString &name, const QString &barcode)
+{
+    return DocumentRefusal(QStringLiteral("审核失败：商品“%1”（条码 %2）的库存将超出允许范围（库存数量最多%3，"
+                                          "库存金额最多%4），本单没有审核")
+                               .arg(name, barcode, QLocale(QLocale::English).toString(EntryLimits::MaxStock),
+                                    Money::fromFen(Money::MaxFen).toCurrencyText()),
+                           QStringLiteral("错误"));
+}
+
+const QString kStockOutByAmount =
+    QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
+    + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen")) + QStringLiteral(" WHERE SP_TM = :tm AND ")
+    + stockInRange(newStock(QStringLiteral("SP_GJSL"), QStringLiteral("- :q2")),
+                   QStringLiteral("ROUND(COALESCE(SP_CGJE, 0) * 100) - :fen2"));
 
 // kStockIn's parameters that create a missing stock row with nothing in it.
 SqlParams creatingRow(SqlParams params)
@@ -224,6 +271,7 @@ struct Posting
 {
     QString barcode;
     qint64 documentLine;
+    QString name;   // for a refusal
     SqlParams params;
 };
 
@@ -397,8 +445,38 @@ struct NothingToPost
 {
 };
 
+DocumentRefusal DocumentAuditService::lineWithoutBarcode(const ManagedKindInfo &info, const QString &number)
+{
+    // Named as the line grid numbers the lines, in entry order.
+    SqlParams params;
+    const QString where = documentCondition(info, params, number);
+    QSqlQuery lines = m_db.exec(QStringLiteral("SELECT SP_TM, %1 FROM %2").arg(lineColumns(info).name, info.table) + where
+                                    + QStringLiteral(" ORDER BY ID"),
+                                params);
+    int line = 0;
+    QString name;
+    while (lines.next()) {
+        ++line;
+        if (lines.value(0).toString().trimmed().isEmpty()) {
+            name = lines.value(1).toString();
+            break;
+        }
+    }
+    return DocumentRefusal(QStringLiteral("第%1行商品“%2”没有条码，审核失败。请先在商品信息中填写条码，"
+                                          "再撤销此单并重新录入")
+                               .arg(line)
+                               .arg(name),
+                           QStringLiteral("错误"));
+}
+
 AuditOutcome DocumentAuditService::audit(ManagedKind kind, const QString &number, const QString &operatorId,
                                          const QDate &today)
+{
+    return m_db.retrying([&] { return auditOnce(kind, number, operatorId, today); });
+}
+
+AuditOutcome DocumentAuditService::auditOnce(ManagedKind kind, const QString &number, const QString &operatorId,
+                                             const QDate &today)
 {
     const ManagedKindInfo &info = managedKind(kind);
     try {
@@ -447,22 +525,27 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
         const QString barcode = lines.value(0).toString().trimmed();
         // A line without a barcode would merge into an unrelated stock row.
         if (barcode.isEmpty())
-            throw NothingToPost{};
+            throw lineWithoutBarcode(info, number);
         const Money cost = moneyFromSql(lines.value(7));
         const qint64 quantity = lines.value(9).toLongLong();
         const qint64 documentLine = lines.value(13).toLongLong();
-        if (receipt)
-            posted << Posting{barcode, documentLine,
-                              stockInParams(lines, lines.value(1),
-                                            {quantity, cost, moneyFromSql(lines.value(8)), moneyFromSql(lines.value(10)),
-                                             lines.value(11), lines.value(12)},
-                                            day)};
-        else
-            posted << Posting{barcode, documentLine,
-                              SqlParams{{QStringLiteral(":tm"), barcode},
-                                        {QStringLiteral(":q"), quantity},
-                                        {QStringLiteral(":q2"), quantity},
-                                        {QStringLiteral(":costfen"), cost.fen()}}};
+        SqlParams movement;
+        if (receipt) {
+            movement = stockInParams(lines, lines.value(1),
+                                     {quantity, cost, moneyFromSql(lines.value(8)), moneyFromSql(lines.value(10)),
+                                      lines.value(11), lines.value(12)},
+                                     day);
+        } else {
+            movement = stockLimits();
+            movement.insert({{QStringLiteral(":tm"), barcode},
+                             {QStringLiteral(":q"), quantity},
+                             {QStringLiteral(":q2"), quantity},
+                             {QStringLiteral(":q3"), quantity},
+                             {QStringLiteral(":q4"), quantity},
+                             {QStringLiteral(":costfen"), cost.fen()},
+                             {QStringLiteral(":costfen2"), cost.fen()}});
+        }
+        posted << Posting{barcode, documentLine, lines.value(2).toString(), movement};
     }
     if (posted.isEmpty())
         throw NothingToPost{};
@@ -496,8 +579,20 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
     for (const Posting &p : std::as_const(posted)) {
         MovementCause line = cause;
         line.lineId = registerLine.value(p.documentLine);
-        ledger.apply(move, p.params, p.barcode, line, receipt ? creatingRow(p.params) : SqlParams());
+        if (!ledger.apply(move, p.params, p.barcode, line, receipt ? creatingRow(p.params) : SqlParams()))
+            refuseUnlessMissing(p.barcode, p.name);
     }
+}
+
+void DocumentAuditService::refuseUnlessMissing(const QString &barcode, const QString &name)
+{
+    // An insert always changes a row unless its range condition held it back;
+    // an update also changes none when the goods have no stock row, which an
+    // audit leaves as it always has.
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SP_XXB WHERE SP_TM = :tm"), {{QStringLiteral(":tm"), barcode}})
+            .toLongLong()
+        > 0)
+        throw stockOutOfRange(name, barcode);
 }
 
 void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
@@ -512,20 +607,25 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
         throw NothingToPost{};
     const QString barcode = line.value(0).toString().trimmed();
     if (barcode.isEmpty())
-        throw NothingToPost{};
+        throw lineWithoutBarcode(info, number);
     const qint64 quantity = line.value(8).toLongLong();
     StockLedger ledger(m_db, operatorId);
     const bool purchase = info.effect == StockEffect::PurchaseReturn;
     const MovementCause cause{purchase ? MovementKind::PurchaseReturn : MovementKind::SalesReturn, number,
                               line.value(11).toLongLong()};
 
+    const QString name = line.value(2).toString();
     if (purchase) {
+        const qint64 refundFen = moneyFromSql(line.value(9)).fen();
+        SqlParams params = stockLimits();
+        params.insert({{QStringLiteral(":tm"), barcode},
+                       {QStringLiteral(":q"), quantity},
+                       {QStringLiteral(":q2"), quantity},
+                       {QStringLiteral(":fen"), refundFen},
+                       {QStringLiteral(":fen2"), refundFen}});
         QSqlQuery move = m_db.prepare(kStockOutByAmount + StockLedger::ReturningBalance);
-        ledger.apply(move,
-                     {{QStringLiteral(":tm"), barcode},
-                      {QStringLiteral(":q"), quantity},
-                      {QStringLiteral(":fen"), moneyFromSql(line.value(9)).fen()}},
-                     barcode, cause);
+        if (!ledger.apply(move, params, barcode, cause))
+            refuseUnlessMissing(barcode, name);
         return;
     }
 
@@ -547,7 +647,8 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
                                         line.value(10)},
                                        DateText::day(today));
     QSqlQuery move = m_db.prepare(kStockIn + StockLedger::ReturningBalance);
-    ledger.apply(move, in, barcode, cause, creatingRow(in));
+    if (!ledger.apply(move, in, barcode, cause, creatingRow(in)))
+        refuseUnlessMissing(barcode, name);
 }
 
 CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)
@@ -564,11 +665,12 @@ CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &numb
 
 QString DocumentAuditService::summaryText(const QString &number, const QList<ManagedLine> &lines)
 {
-    Money total;
+    // Amounts stored before Money refused to overflow may not add up.
+    std::optional<Money> total = Money();
     for (const ManagedLine &line : lines)
-        total += line.amount;
+        total = total ? total->plus(line.amount) : std::nullopt;
     return QStringLiteral("系统信息：订单编号 <%1> 共有 %2件商品，共计金额为:%3")
         .arg(number)
         .arg(lines.size())
-        .arg(total.toCurrencyText());
+        .arg(total ? total->toCurrencyText() : MoneyOverflow().message());
 }

@@ -104,7 +104,7 @@ enum class AuditOutcome
     Audited,
     AlreadyAudited,        // by this or another workstation: nothing changed
     NotAuditable,          // cancelled or processed: nothing changed
-    Empty,                 // no lines, or a line without barcode: nothing changed
+    Empty,                 // no lines: nothing changed
 };
 
 enum class CancelOutcome
@@ -130,6 +130,8 @@ public:
     // The document's status now; empty when it has no rows.
     QString status(ManagedKind kind, const QString &number);
 
+    // Throws DocumentRefusal, and changes nothing, for a line without a
+    // barcode or a stock quantity or value that would leave its range.
     AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
 
@@ -141,11 +143,18 @@ public:
     static const QString Cancelled;
 
 private:
+    // audit() once; audit() runs it again when another workstation's lock stopped it.
+    AuditOutcome auditOnce(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark);
     void postDocumentLines(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                            const QDate &today);
     void postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                         const QDate &today);
+    // After a stock movement changed no row: throws DocumentRefusal when the
+    // goods' stock row exists, so its range condition held the movement back.
+    void refuseUnlessMissing(const QString &barcode, const QString &name);
+    // The refusal that names the document's first line without a barcode.
+    DocumentRefusal lineWithoutBarcode(const ManagedKindInfo &info, const QString &number);
 
     Database &m_db;
 };

@@ -1,5 +1,7 @@
 #include "documents/DocumentDraft.h"
 
+#include "values/EntryLimits.h"
+
 bool DocumentDraft::containsBarcode(const QString &barcode) const
 {
     for (const DocumentLine &line : m_lines)
@@ -23,9 +25,33 @@ DocumentDraft::QuantityResult DocumentDraft::setQuantity(int row, qint64 quantit
     DocumentLine &line = m_lines[row];
     if (line.stockLimit && quantity > *line.stockLimit)
         return QuantityResult::AboveStock;
+    if (quantity > EntryLimits::MaxQuantity)
+        return QuantityResult::AboveLimit;
+    DocumentLine changed = line;
+    changed.quantity = quantity;
+    QList<DocumentLine> lines = m_lines;
+    lines[row] = changed;
+    if (!DocumentService::total(lines))
+        return QuantityResult::AboveMoneyRange;
     line.quantity = quantity;
     line.awaitingQuantity = false;
     return QuantityResult::Set;
+}
+
+QString DocumentDraft::refusalText(QuantityResult result)
+{
+    switch (result) {
+    case QuantityResult::AboveStock:
+        return QStringLiteral("数量输入错误，库存数量少于您现在所输入的数量");
+    case QuantityResult::AboveLimit:
+        return EntryLimits::quantityTooHigh();
+    case QuantityResult::AboveMoneyRange:
+        return MoneyOverflow().message();
+    case QuantityResult::Set:
+    case QuantityResult::NoLine:
+        break;
+    }
+    return {};
 }
 
 void DocumentDraft::remove(int row)

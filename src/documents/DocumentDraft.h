@@ -12,7 +12,9 @@
 class DocumentDraft
 {
 public:
-    enum class QuantityResult { Set, AboveStock, NoLine };
+    // AboveLimit: more than EntryLimits::MaxQuantity; AboveMoneyRange: the
+    // line's amount or the document's total would leave Money's range.
+    enum class QuantityResult { Set, AboveStock, AboveLimit, AboveMoneyRange, NoLine };
 
     explicit DocumentDraft(DocumentKind kind) : m_kind(kind) {}
 
@@ -25,6 +27,8 @@ public:
     // already on a line.
     bool add(const DocumentLine &line);
     QuantityResult setQuantity(int row, qint64 quantity);
+    // What the quantity box says to a refused quantity.
+    static QString refusalText(QuantityResult result);
     void remove(int row);
     void replaceLines(const QList<DocumentLine> &lines) { m_lines = lines; }
     void clear() { m_lines.clear(); }

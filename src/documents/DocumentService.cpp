@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
+#include "values/EntryLimits.h"
 
 namespace {
 
@@ -149,12 +150,18 @@ std::optional<DocumentLine> DocumentService::findGoods(DocumentKind kind, const 
     if (!query.next())
         return std::nullopt;
     DocumentLine line = goodsLine(query, purchase);
+    requireBarcode(line.barcode, line.name);
     if (!purchase)
         line.stockLimit = query.value(9).toLongLong();
     return line;
 }
 
 QString DocumentService::save(DocumentKind kind, const DocumentHeader &header, const QList<DocumentLine> &lines)
+{
+    return m_db.retrying([&] { return saveOnce(kind, header, lines); });
+}
+
+QString DocumentService::saveOnce(DocumentKind kind, const DocumentHeader &header, const QList<DocumentLine> &lines)
 {
     const DocumentKindInfo &info = documentKind(kind);
     if (header.partner.trimmed().isEmpty() || header.person.trimmed().isEmpty())
@@ -172,6 +179,7 @@ QString DocumentService::save(DocumentKind kind, const DocumentHeader &header, c
                                       .arg(lines.at(i).name),
                                   QStringLiteral("提示"));
     }
+    checkLines(lines);
 
     Transaction transaction(m_db);
     const QString number = Numbering(m_db).claim(info.numbers, header.number);
@@ -243,10 +251,23 @@ QList<DocumentLine> DocumentService::orderLines(DocumentKind kind, const QString
     QList<DocumentLine> lines;
     while (query.next()) {
         DocumentLine line = goodsLine(query, purchase);
+        requireBarcode(line.barcode, line.name);
         line.quantity = query.value(9).toLongLong();
         lines << line;
     }
+    checkLines(lines);
     return lines;
+}
+
+QString DocumentService::missingBarcodeText(const QString &goodsName)
+{
+    return QStringLiteral("商品“%1”没有条码，请先在商品信息中填写条码").arg(goodsName);
+}
+
+void DocumentService::requireBarcode(const QString &barcode, const QString &goodsName)
+{
+    if (barcode.trimmed().isEmpty())
+        throw DocumentRefusal(missingBarcodeText(goodsName), QStringLiteral("提示"));
 }
 
 QString DocumentService::lineCountText(int gridRows)
@@ -254,10 +275,43 @@ QString DocumentService::lineCountText(int gridRows)
     return QStringLiteral("系统提示：您当前共录入条%1记录").arg(gridRows);
 }
 
+std::optional<Money> DocumentService::total(const QList<DocumentLine> &lines)
+{
+    std::optional<Money> total = Money();
+    for (const DocumentLine &line : lines) {
+        const std::optional<Money> amount = line.unitPrice.times(line.quantity);
+        total = amount ? total->plus(*amount) : std::nullopt;
+        if (!total)
+            break;
+    }
+    return total;
+}
+
+void DocumentService::checkLines(const QList<DocumentLine> &lines)
+{
+    const QString caption = QStringLiteral("金额错误");
+    for (int i = 0; i < lines.size(); ++i) {
+        const DocumentLine &line = lines.at(i);
+        const QString which = QStringLiteral("第%1行商品“%2”的").arg(i + 1).arg(line.name);
+        // Prices stored before the catalogue held them to the limit.
+        if (line.unitPrice > EntryLimits::MaxPrice)
+            throw DocumentRefusal(which + EntryLimits::priceTooHigh(QStringLiteral("单价")), caption);
+        if (line.quantity > EntryLimits::MaxQuantity)
+            throw DocumentRefusal(which + EntryLimits::quantityTooHigh(), caption);
+        if (!line.unitPrice.times(line.quantity))
+            throw DocumentRefusal(which + MoneyOverflow().message(), caption);
+    }
+    if (!total(lines))
+        throw DocumentRefusal(QStringLiteral("单据的共计") + MoneyOverflow().message(), caption);
+}
+
 QString DocumentService::totalText(const QList<DocumentLine> &lines)
 {
-    Money total;
-    for (const DocumentLine &line : lines)
-        total += line.amount();
+    const std::optional<Money> sum = total(lines);
+    return sum ? totalText(*sum) : QStringLiteral("共计金额：") + MoneyOverflow().message();
+}
+
+QString DocumentService::totalText(const Money &total)
+{
     return QStringLiteral("共计金额：") + total.toCurrencyText();
 }

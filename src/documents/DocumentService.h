@@ -107,7 +107,8 @@ public:
 
     // The goods a line is made from: purchase kinds read the catalogue,
     // sales kinds the stock (with its quantity as the line's stock limit).
-    // The barcode is compared in its ASCII form.
+    // The barcode is compared in its ASCII form. Throws DocumentRefusal for
+    // goods without a barcode.
     std::optional<DocumentLine> goodsByBarcode(DocumentKind kind, const QString &barcode);
     std::optional<DocumentLine> goodsByCode(DocumentKind kind, const QString &code);
 
@@ -120,15 +121,30 @@ public:
     // Audited orders that a receipt or delivery of `kind` may import.
     QList<OrderSummary> importableOrders(DocumentKind kind);
     // The lines of one order of the kind that `kind` imports, priced as `kind`
-    // prices them, amounts recomputed from the stored prices.
+    // prices them, amounts recomputed from the stored prices. Throws
+    // DocumentRefusal when a line's goods have no barcode.
     QList<DocumentLine> orderLines(DocumentKind kind, const QString &orderNumber);
+
+    // Stock rows are keyed by barcode, so a line's goods must have one;
+    // throws DocumentRefusal naming the goods.
+    static void requireBarcode(const QString &barcode, const QString &goodsName);
+    static QString missingBarcodeText(const QString &goodsName);
 
     // "系统提示：您当前共录入条N记录"
     static QString lineCountText(int gridRows);
     // "共计金额：￥1,234.50"
     static QString totalText(const QList<DocumentLine> &lines);
+    static QString totalText(const Money &total);
+    // The sum of the lines' amounts; nullopt when a line or the sum leaves Money's range.
+    static std::optional<Money> total(const QList<DocumentLine> &lines);
+    // The limits every line meets: price and quantity within EntryLimits, the
+    // amounts and their total within Money's range. Throws DocumentRefusal
+    // naming the line.
+    static void checkLines(const QList<DocumentLine> &lines);
 
 private:
+    // save() once; save() runs it again when another workstation's lock stopped it.
+    QString saveOnce(DocumentKind kind, const DocumentHeader &header, const QList<DocumentLine> &lines);
     QStringList distinctValues(const QString &column, const QString &table);
     std::optional<DocumentLine> findGoods(DocumentKind kind, const QString &column, const QString &value);
 

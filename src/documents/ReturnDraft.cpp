@@ -20,6 +20,15 @@ QList<ReturnLine> ReturnDraft::lines() const
     return picked;
 }
 
+Money ReturnDraft::total() const
+{
+    Money total;
+    for (const Row &row : m_rows)
+        if (row.line)
+            total += row.line->refund();
+    return total;
+}
+
 ReturnDraft::PickResult ReturnDraft::pick(int row, const ReturnLine &line)
 {
     for (const Row &r : m_rows)

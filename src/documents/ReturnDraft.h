@@ -44,6 +44,8 @@ public:
     const ReturnLine &line(int row) const { return *m_rows.at(row).line; }
     // The picked lines in grid order (a last line still empty is left out).
     QList<ReturnLine> lines() const;
+    // The refunds of the picked lines together.
+    Money total() const;
 
     // Puts the source line into the row, its quantity 0; refused when any row
     // already returns that number and goods name.

@@ -1,6 +1,7 @@
 #include "documents/ReturnService.h"
 
 #include "db/Database.h"
+#include "documents/DocumentService.h"
 #include "values/DateText.h"
 
 #include <QSet>
@@ -120,6 +121,7 @@ std::optional<ReturnLine> ReturnService::sourceLine(ReturnKind kind, const QStri
     line.sourceNumber = sourceNumber;
     line.name = query.value(0).toString();
     line.barcode = query.value(1).toString();
+    DocumentService::requireBarcode(line.barcode, line.name);
     line.shortCode = query.value(2).toString();
     line.category = query.value(3).toString();
     line.partner = query.value(4).toString();
@@ -165,6 +167,11 @@ QStringList ReturnService::claimNumbers(const ReturnKindInfo &info, const QStrin
 }
 
 QStringList ReturnService::save(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines)
+{
+    return m_db.retrying([&] { return saveOnce(kind, header, lines); });
+}
+
+QStringList ReturnService::saveOnce(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines)
 {
     const ReturnKindInfo &info = returnKind(kind);
     if (header.person.trimmed().isEmpty() || lines.isEmpty())

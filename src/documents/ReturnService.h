@@ -107,6 +107,8 @@ public:
     static QString quantityText();      // more than is left to return
 
 private:
+    // save() once; save() runs it again when another workstation's lock stopped it.
+    QStringList saveOnce(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines);
     // Holds the audited rows behind the line until the transaction ends and
     // returns how much of them is still returnable; nullopt when they are gone.
     std::optional<qint64> lockReturnable(const ReturnKindInfo &info, const ReturnLine &line);

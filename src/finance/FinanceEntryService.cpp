@@ -74,7 +74,7 @@ std::optional<Money> FinanceEntryService::readAmount(const QString &typed)
         if ((c < QLatin1Char('0') || c > QLatin1Char('9')) && c != QLatin1Char('.'))
             return std::nullopt;
     const std::optional<Money> amount = Money::parse(ascii);
-    if (!amount || amount->fen() <= 0)
+    if (!amount || amount->fen() <= 0 || !amount->isInRange())
         return std::nullopt;
     return amount;
 }

@@ -40,23 +40,27 @@ bool MonthEndClosing::isLastDayOfMonth(const QDate &day)
 Money MonthEndClosing::closeRegister(ClosingKind kind, const QDate &today)
 {
     const ClosedRegister &r = closedRegister(kind);
-    Transaction transaction(m_db);
-    const Money total = markAndSum(QLatin1String(r.table), QLatin1String(r.amount), QStringLiteral("RDRQ"), today);
-    transaction.commit();
-    return total;
+    return m_db.retrying([&] {
+        Transaction transaction(m_db);
+        const Money total = markAndSum(QLatin1String(r.table), QLatin1String(r.amount), QStringLiteral("RDRQ"), today);
+        transaction.commit();
+        return total;
+    });
 }
 
 FinanceClosing MonthEndClosing::closeFinance(const QDate &today)
 {
-    FinanceClosing closing;
-    Transaction transaction(m_db);
-    for (FinanceKind kind : financeKinds()) {
-        const Money sum = markAndSum(kFinanceTable, QStringLiteral("金额"), QStringLiteral("录单日期"), today,
-                                     QStringLiteral(" AND 类型 = :k"), financeKind(kind).name);
-        (financeKind(kind).income ? closing.receipts : closing.payments) += sum;
-    }
-    transaction.commit();
-    return closing;
+    return m_db.retrying([&] {
+        FinanceClosing closing;
+        Transaction transaction(m_db);
+        for (FinanceKind kind : financeKinds()) {
+            const Money sum = markAndSum(kFinanceTable, QStringLiteral("金额"), QStringLiteral("录单日期"), today,
+                                         QStringLiteral(" AND 类型 = :k"), financeKind(kind).name);
+            (financeKind(kind).income ? closing.receipts : closing.payments) += sum;
+        }
+        transaction.commit();
+        return closing;
+    });
 }
 
 Money MonthEndClosing::markAndSum(const QString &table, const QString &amountColumn, const QString &dateColumn,

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "grid/SqlRowPager.h"
 #include "values/AsciiForms.h"
+#include "values/EntryLimits.h"
 #include "values/Money.h"
 
 #include <optional>
@@ -27,6 +28,8 @@ Money price(const QString &text, const QString &field)
     const std::optional<Money> amount = Money::parse(text);
     if (!amount || amount->isNegative())
         throw GoodsRefusal(QStringLiteral("%1格式不正确，请确认").arg(field), kPriceCaption);
+    if (*amount > EntryLimits::MaxPrice)
+        throw GoodsRefusal(EntryLimits::priceTooHigh(field), kPriceCaption);
     return *amount;
 }
 
@@ -119,8 +122,7 @@ MasterRowWriter GoodsCatalogService::writer(Database &db)
 
 QStringList GoodsCatalogService::rowValues(const GoodsItem &item, const GoodsPrices &prices)
 {
-    // Scanners compare the barcode as ASCII, whatever mode typed it.
-    return {item.code,     toAsciiForms(item.barcode), item.name,  item.shortCode,
+    return {item.code,     storedBarcode(item.barcode), item.name,  item.shortCode,
             item.category, item.unit,    item.size,  prices.cost.toPlainText(),
             prices.retail.toPlainText(), item.supplier, item.remark};
 }
@@ -135,12 +137,75 @@ QString GoodsCatalogService::save(const GoodsItem &item, CodeOrigin origin)
     GoodsItem stored = item;
     if (origin == CodeOrigin::Proposed)
         stored.code = Numbering(m_db).claim(codeSeries(), item.code);
+    if (const std::optional<BarcodeOwner> owner = barcodeOwner(item.barcode, stored.code))
+        throw GoodsRefusal(barcodeTakenText(item.barcode, *owner), kRequiredCaption);
     const QStringList values = rowValues(stored, prices);
     MasterRowWriter rows = writer(m_db);
     if (!rows.update(values))
         rows.insert(values);
     transaction.commit();
     return stored.code;
+}
+
+QString GoodsCatalogService::storedBarcode(const QString &barcode)
+{
+    // Scanners compare the barcode as ASCII, whatever mode typed it, and
+    // stock rows are keyed by the trimmed barcode.
+    return toAsciiForms(barcode).trimmed();
+}
+
+std::optional<BarcodeOwner> GoodsCatalogService::barcodeOwner(const QString &barcode, const QString &exceptCode)
+{
+    const QString stored = storedBarcode(barcode);
+    if (stored.isEmpty())
+        return std::nullopt;
+    QSqlQuery owner = m_db.exec(
+        QStringLiteral("SELECT SP_BH, SP_NM FROM SP_JCXXB WHERE SP_TM = :tm AND SP_BH <> :bh ORDER BY SP_BH"),
+        {{QStringLiteral(":tm"), stored}, {QStringLiteral(":bh"), exceptCode}});
+    if (!owner.next())
+        return std::nullopt;
+    return BarcodeOwner{owner.value(0).toString(), owner.value(1).toString()};
+}
+
+QHash<QString, BarcodeOwner> GoodsCatalogService::barcodeOwners()
+{
+    QSqlQuery rows = m_db.exec(QStringLiteral("SELECT SP_TM, SP_BH, SP_NM FROM SP_JCXXB WHERE SP_TM <> '' ORDER BY SP_BH"));
+    QHash<QString, BarcodeOwner> owners;
+    while (rows.next())
+        owners.insert(storedBarcode(rows.value(0).toString()), {rows.value(1).toString(), rows.value(2).toString()});
+    return owners;
+}
+
+QString GoodsCatalogService::barcodeTakenText(const QString &barcode, const BarcodeOwner &owner)
+{
+    return QStringLiteral("条码“%1”已是商品 %2“%3”的条码，一个条码只能属于一种商品，请确认")
+        .arg(storedBarcode(barcode), owner.code, owner.name);
+}
+
+QList<SharedBarcode> GoodsCatalogService::sharedBarcodes()
+{
+    // Stored barcodes are ASCII already; trimming in the query matches the
+    // key the stock rows are kept under.
+    QSqlQuery rows = m_db.exec(QStringLiteral(
+        "SELECT g.SP_TM, g.SP_BH FROM SP_JCXXB g JOIN (SELECT TRIM(SP_TM) AS tm FROM SP_JCXXB WHERE TRIM(SP_TM) <> '' "
+        "GROUP BY TRIM(SP_TM) HAVING COUNT(*) > 1) shared ON TRIM(g.SP_TM) = shared.tm ORDER BY shared.tm, g.SP_BH"));
+    QList<SharedBarcode> shared;
+    while (rows.next()) {
+        const QString barcode = storedBarcode(rows.value(0).toString());
+        if (shared.isEmpty() || shared.constLast().barcode != barcode)
+            shared << SharedBarcode{barcode, {}};
+        shared.last().codes << rows.value(1).toString();
+    }
+    return shared;
+}
+
+QString GoodsCatalogService::sharedBarcodesText(const QList<SharedBarcode> &shared)
+{
+    QStringList lines{QStringLiteral("以下条码被多个商品共用，这些商品的库存会合并到同一条库存记录，"
+                                     "请在商品信息中为它们改填各自的条码：")};
+    for (const SharedBarcode &barcode : shared)
+        lines << QStringLiteral("条码 %1：%2").arg(barcode.barcode, barcode.codes.join(QStringLiteral("、")));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void GoodsCatalogService::remove(const QString &code)

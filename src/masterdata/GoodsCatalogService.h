@@ -6,9 +6,11 @@
 #include "values/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 #include <memory>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,20 @@ struct GoodsPrices
     Money retail;
 };
 
+// The goods item a barcode already belongs to.
+struct BarcodeOwner
+{
+    QString code;
+    QString name;
+};
+
+// A barcode that several goods items carry, and their codes in order.
+struct SharedBarcode
+{
+    QString barcode;
+    QStringList codes;
+};
+
 struct GoodsCounts
 {
     qint64 goods = 0;
@@ -87,7 +103,7 @@ public:
 
     // The rules every stored item meets, its code aside: the required fields
     // are filled, both prices are amounts and the cost is not above the
-    // retail price. Throws GoodsRefusal.
+    // retail price; no price above EntryLimits::MaxPrice. Throws GoodsRefusal.
     static GoodsPrices check(const GoodsItem &item);
     // SP_JCXXB's columns in GoodsColumn order, and an item's values for them.
     static MasterRowWriter writer(Database &db);
@@ -95,9 +111,25 @@ public:
 
     // Checks the item and stores it: the row under its code is updated, or a
     // new row added. Returns the code the item was stored under. Throws
-    // GoodsRefusal for a missing field or a bad price, NumberingError, DbError.
+    // GoodsRefusal for a missing field, a bad price or a barcode that another
+    // goods item has, NumberingError, DbError.
     QString save(const GoodsItem &item, CodeOrigin origin);
     void remove(const QString &code);
+
+    // Stock rows are keyed by barcode, so a barcode belongs to one goods item;
+    // the barcode may be empty. Barcodes are compared as stored: ASCII forms,
+    // trimmed.
+    static QString storedBarcode(const QString &barcode);
+    // The item other than `exceptCode` that has the barcode; none for an empty one.
+    std::optional<BarcodeOwner> barcodeOwner(const QString &barcode, const QString &exceptCode);
+    // Every stored barcode and an item that has it, for checking many rows at once.
+    QHash<QString, BarcodeOwner> barcodeOwners();
+    static QString barcodeTakenText(const QString &barcode, const BarcodeOwner &owner);
+    // Barcodes that several goods items share (rows stored before the rule
+    // held), in barcode order; these items' stock is merged.
+    QList<SharedBarcode> sharedBarcodes();
+    // The list in words, one barcode a line.
+    static QString sharedBarcodesText(const QList<SharedBarcode> &shared);
 
     // The status line after opening and after a save.
     static QString openedStatus(const GoodsCounts &counts);

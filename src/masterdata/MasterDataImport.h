@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserError.h"
+#include "masterdata/PackedStrings.h"
 #include "masterdata/SheetFile.h"
 
 #include <QList>
@@ -39,8 +40,8 @@ public:
 
     struct Row
     {
-        int line = 0;          // the row's number in the file; the title row is 1
-        QStringList texts;     // the record's fields in stored order, short code from the name
+        int line = 0;          // the row's number in the file or sheet
+        PackedStrings texts;   // the record's fields in stored order, short code from the name
         Action action = Action::Add;
         QString refusal;
     };
@@ -57,12 +58,38 @@ public:
 
     MasterDataImport(Database &db, ImportKind kind);
 
+    // The rows of a file as the import reads them: the title row is the one
+    // among the first rows that bears the most known titles (a merged
+    // caption above it is left out), the rows under it are the records.
+    struct TableRow
+    {
+        int line = 0;                       // in the file or sheet, from 1
+        PackedStrings cells;                // cut to the titles' width
+        QList<int> formulasWithoutResult;   // as SheetFile::Row
+    };
+    struct Table
+    {
+        QString sheet;               // the worksheet read; empty for a CSV file
+        int titleLine = 0;           // 0 when the file holds nothing at all
+        QStringList titles;
+        QList<bool> hidden;          // per title: the column is hidden in the sheet
+        QList<TableRow> rows;
+    };
+
     // "商品", "客户" or "供应商".
     static QString kindWord(ImportKind kind);
     static QList<Field> fields(ImportKind kind);
-    // For each title of the file's first row the index in fields() that its
-    // column fills, or -1 when no field bears that title.
-    static QList<int> matchTitles(ImportKind kind, const QStringList &titles);
+    // For each title of the title row the index in fields() that its column
+    // fills, or -1 when no field bears that title. A hidden column is only
+    // matched when no visible one bears the same field's title.
+    static QList<int> matchTitles(ImportKind kind, const QStringList &titles, const QList<bool> &hidden = {});
+
+    // Reads the file; throws UserError when it cannot be read.
+    static Table readTable(ImportKind kind, const QString &path);
+    // The column as the user knows it: "零售价（B 列）", "零售价（C 列，隐藏）".
+    static QString columnLabel(const Table &table, int column);
+    // Why there is nothing to import, saying what the file held.
+    static QString noRowsMessage(const Table &table);
 
     // The preview's titles and one row of it: line, result, then the record as exported.
     static QStringList previewTitles(ImportKind kind);
@@ -74,7 +101,9 @@ public:
     // (matchTitles' form) and checks it; writes nothing. With
     // `updateExisting` a row whose code is stored rewrites that record,
     // otherwise it is refused. Rows without a code get one from the numbering.
-    Preview check(const SheetFile::Rows &table, const QList<int> &mapping, bool updateExisting);
+    // A row the file could not give as it shows (NUL bytes, bytes that are
+    // no text, a formula without a result) is refused with its line.
+    Preview check(const Table &table, const QList<int> &mapping, bool updateExisting);
 
     // Writes a preview without refusals in one transaction; returns the
     // number of rows written. Throws UserError when a row was refused,
@@ -82,6 +111,10 @@ public:
     int write(const Preview &preview, const Progress &progress = {});
 
 private:
+    // A barcode belongs to one goods item: refuses rows whose barcode an
+    // earlier row or another stored item has.
+    void checkBarcodes(QList<Row> &rows, bool updateExisting);
+
     Database &m_db;
     ImportKind m_kind;
 };

@@ -17,14 +17,17 @@ std::optional<qint64> readQuantity(const QString &text)
 QString columnTotal(const QList<QStringList> &rows, int column, ReportDefinition::Kind kind)
 {
     if (kind == ReportDefinition::Kind::Amount) {
-        Money sum;
+        std::optional<Money> sum = Money();
         for (const QStringList &row : rows) {
             const auto amount = Money::fromStoredText(row.value(column));
             if (!amount)
                 return {};
-            sum += *amount;
+            // A total beyond Money's range is left blank, as an unreadable cell leaves it.
+            sum = sum->plus(*amount);
+            if (!sum)
+                return {};
         }
-        return sum.toCurrencyText();
+        return sum->toCurrencyText();
     }
     qint64 sum = 0;
     for (const QStringList &row : rows) {

@@ -67,9 +67,11 @@ public:
     bool hasTitleRow() const { return !m_layout.titles.isEmpty() || m_layout.copyGridTitles; }
     QString title(int column) const
     {
+        // The grids pad their titles with blanks to centre them on screen;
+        // in a sheet the blanks only get in the way of sorting and filters.
         const QString own = m_layout.copyGridTitles && column < m_columns.size()
-            ? m_columns[column].title(m_grid) : QString();
-        return own.isEmpty() ? m_layout.titles.value(column) : own;
+            ? m_columns[column].title(m_grid).trimmed() : QString();
+        return own.isEmpty() ? m_layout.titles.value(column).trimmed() : own;
     }
     QString cell(int gridRow, int column) const
     {

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "masterdata/TextSearch.h"
 #include "values/AsciiForms.h"
+#include "values/EntryLimits.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void PriceAdjustmentService::adjust(const QString &code, PriceKind kind, const Q
     const std::optional<Money> price = Money::parse(toAsciiForms(typedPrice).trimmed());
     if (!price || price->isNegative())
         throw UserError(QStringLiteral("调整单价格式不正确，请输入不小于0且最多两位小数的金额"), kHint);
+    if (*price > EntryLimits::MaxPrice)
+        throw UserError(EntryLimits::priceTooHigh(QStringLiteral("调整单价")), kHint);
 
     const QString column = priceColumn(kind);
     const SqlParams params{{QStringLiteral(":p"), price->toPlainText()}, {QStringLiteral(":a"), code}};

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
+#include "values/EntryLimits.h"
 #include "values/DateText.h"
 
 namespace {
@@ -89,6 +90,8 @@ Money RecordCorrectionService::typedRetail(const QString &text)
     const std::optional<Money> retail = Money::parse(toAsciiForms(text).trimmed());
     if (!retail || retail->isNegative())
         throw UserError(QStringLiteral("输入金额错误，请重新输入"), QStringLiteral("错误"));
+    if (*retail > EntryLimits::MaxPrice)
+        throw UserError(EntryLimits::priceTooHigh(QStringLiteral("零售价")), QStringLiteral("错误"));
     return *retail;
 }
 
@@ -129,6 +132,8 @@ qint64 typedQuantity(const QString &text)
     const int quantity = toAsciiForms(text).trimmed().toInt(&whole);
     if (!whole || quantity < 1)
         throw UserError(QStringLiteral("输入错误，请重新输入"), QStringLiteral("错误"));
+    if (quantity > EntryLimits::MaxQuantity)
+        throw UserError(EntryLimits::quantityTooHigh(), QStringLiteral("错误"));
     return quantity;
 }
 

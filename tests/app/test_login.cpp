@@ -129,6 +129,31 @@ private slots:
         QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
     }
 
+    // Goods that share a barcode (stored by an older release) have their stock
+    // merged: every opening lists them until they are mended.
+    void sharedBarcodesAreReportedAfterLogin()
+    {
+        for (const char *code : {"SP0001", "SP0002"})
+            m_main->exec(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_TM, SP_NM) VALUES (:bh, '6921168509256', '笔')"),
+                         {{QStringLiteral(":bh"), QString::fromUtf8(code)}});
+        MessageRecorder boxes;
+        LoginService service(m_settings);
+        LoginWindow w(service, QStringLiteral("1"));
+        QVERIFY(w.loadAccountSets());
+        fillAndLogIn(&w, kAdmin);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QVERIFY2(boxes.last().text.endsWith(QStringLiteral("\n条码 6921168509256：SP0001、SP0002")),
+                 qPrintable(boxes.last().text));
+
+        m_main->exec(QStringLiteral("UPDATE SP_JCXXB SET SP_TM = '6901' WHERE SP_BH = 'SP0002'"));
+        LoginService::clearLoginFlag(*m_main, QStringLiteral("YH0001"));
+        QVERIFY(service.logIn(AccountSetEntry{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}},
+                              QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员"))
+                    .sharedBarcodes.isEmpty());
+    }
+
     void withoutAnAccountSetNothingHappens()
     {
         m_main->exec(QStringLiteral("DELETE FROM ZTXXB"));

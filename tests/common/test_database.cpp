@@ -1,3 +1,4 @@
+#include "support/LockHolder.h"
 #include "support/TestBackend.h"
 
 #include "db/Database.h"
@@ -11,6 +12,27 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kInsertDocument = QStringLiteral("INSERT INTO SP_DDB (PS_DDH, SP_SL) VALUES (:n, 1)");
+
+void insertDocument(Database &db, const QString &number)
+{
+    Transaction t(db);
+    db.exec(kInsertDocument, {{QStringLiteral(":n"), number}});
+    t.commit();
+}
+
+QSqlError deadlock()
+{
+    return QSqlError(QStringLiteral("deadlock detected"), QString(), QSqlError::StatementError, QStringLiteral("40P01"));
+}
+
+}
 
 class TestDatabase : public QObject
 {
@@ -127,6 +149,37 @@ private slots:
         }
     }
 
+    // A number too large for its column or for the arithmetic fails with a
+    // message in words, never the client's "integer out of range", with and
+    // without bound values.
+    void outOfRangeFailsInWords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("bound");
+        // PostgreSQL's INTEGER column; SQLite has no such limit, but its SUM
+        // of integers refuses to overflow.
+        const QString sql = TestBackend::isPostgres()
+                                ? QStringLiteral("INSERT INTO SP_XXB (SP_TM, SP_GJSL) VALUES ('690', 2147483647 + %1)")
+                                : QStringLiteral("SELECT SUM(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT %1) t");
+        QTest::newRow("direct") << sql.arg(QStringLiteral("1")) << false;
+        QTest::newRow("bound") << sql.arg(QStringLiteral("CAST(:one AS INTEGER)")) << true;
+    }
+    void outOfRangeFailsInWords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, bound);
+        ScratchAccountSet set;
+        try {
+            if (bound)
+                set.db().exec(sql, {{QStringLiteral(":one"), 1}});
+            else
+                set.db().exec(sql);
+            QFAIL("the statement went through");
+        } catch (const DbError &error) {
+            QCOMPARE(error.message(), QStringLiteral("数量或金额超出了系统允许的范围，操作没有完成，数据没有改变"));
+        }
+    }
+
     void transactionRollsBackUnlessCommitted()
     {
         ScratchAccountSet set;
@@ -147,6 +200,126 @@ private slots:
             t.commit();
         }
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 2);
+    }
+
+    // Another program keeps the write lock longer than a write may wait: the
+    // write gives up in words the user understands (never the client's
+    // "database is locked") and has written nothing. On SQLite, and under
+    // retrying() on both backends, the observer heard of the whole wait.
+    void writeGivesUpOnAnotherProgramsLock_data()
+    {
+        QTest::addColumn<bool>("retrying");
+        QTest::newRow("transaction") << false;
+        QTest::newRow("retrying") << true;
+    }
+    void writeGivesUpOnAnotherProgramsLock()
+    {
+        QFETCH(bool, retrying);
+        ObservedLockWait wait(1s);
+        ScratchAccountSet set;
+        LockHolder holder(set.settings(), set.code(), LockHolder::writeLock({QStringLiteral("SP_DDB")}));
+        QVERIFY(holder.isHolding());
+        try {
+            if (retrying)
+                set.db().retrying([&] { insertDocument(set.db(), QStringLiteral("CD1")); });
+            else
+                insertDocument(set.db(), QStringLiteral("CD1"));
+            QFAIL("the write went through a held lock");
+        } catch (const DbError &error) {
+            QCOMPARE(error.message(), QStringLiteral("其他工作站或任务正在写入数据，请稍后再试。\n本次操作没有保存任何数据。"));
+            QCOMPARE(error.caption(), QStringLiteral("提示"));
+        }
+        QVERIFY(holder.release());
+        QCOMPARE(set.db().scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 0);
+        if (retrying || !TestBackend::isPostgres())
+            QVERIFY(wait.toldWholeWait());
+        // The connection is usable again once the other program is done.
+        insertDocument(set.db(), QStringLiteral("CD2"));
+        QCOMPARE(set.db().scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 1);
+    }
+
+    // The other program lets go while the write waits: the write goes through
+    // whole, once.
+    void writeGoesOnWhenTheLockIsFreed()
+    {
+        ObservedLockWait wait(30s);
+        ScratchAccountSet set;
+        LockHolder holder(set.settings(), set.code(), LockHolder::writeLock({QStringLiteral("SP_DDB")}));
+        QVERIFY(holder.isHolding());
+        wait.onStillWaiting = [&holder] { holder.release(); };
+        set.db().retrying([&] {
+            Transaction t(set.db());
+            set.db().exec(kInsertDocument, {{QStringLiteral(":n"), QStringLiteral("CD1")}});
+            set.db().exec(kInsertDocument, {{QStringLiteral(":n"), QStringLiteral("CD1")}});
+            t.commit();
+        });
+        QVERIFY(wait.toldWholeWait());
+        QCOMPARE(set.db().scalar(QStringLiteral("SELECT count(*) FROM SP_DDB WHERE PS_DDH = 'CD1'")).toInt(), 2);
+    }
+
+    // A transaction undone for a deadlock runs once more; undone twice, the
+    // user is told, and nothing is written.
+    void deadlockRunsTheTransactionOnceMore_data()
+    {
+        QTest::addColumn<int>("deadlocks");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("once") << 1 << 1;
+        QTest::newRow("twice") << 2 << 0;
+    }
+    void deadlockRunsTheTransactionOnceMore()
+    {
+        QFETCH(int, deadlocks);
+        QFETCH(int, rows);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        int runs = 0;
+        try {
+            db.retrying([&] {
+                Transaction t(db);
+                db.exec(kInsertDocument, {{QStringLiteral(":n"), QStringLiteral("CD1")}});
+                if (++runs <= deadlocks)
+                    throw DbError(QStringLiteral("deadlock detected"), deadlock());
+                t.commit();
+            });
+            QCOMPARE(rows, 1);
+        } catch (const DbError &error) {
+            QCOMPARE(rows, 0);
+            QCOMPARE(error.message(), QStringLiteral("与其他工作站的操作相互等待，未能完成。\n本次操作没有保存任何数据，请再试一次。"));
+        }
+        QCOMPARE(runs, 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), rows);
+    }
+
+    // A real deadlock on PostgreSQL: this connection waits first, so the
+    // server undoes its transaction; the user reads why.
+    void deadlockIsToldInWords()
+    {
+        if (!TestBackend::isPostgres())
+            QSKIP("SQLite takes the write lock at the start of a transaction and never deadlocks");
+        ObservedLockWait wait(20s);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        insertDocument(db, QStringLiteral("A"));
+        insertDocument(db, QStringLiteral("B"));
+        LockHolder holder(set.settings(), set.code(),
+                          {QStringLiteral("BEGIN"), QStringLiteral("UPDATE SP_DDB SET SP_SL = 2 WHERE PS_DDH = 'A'"),
+                           QStringLiteral("WAIT"), QStringLiteral("SLEEP 700"),
+                           QStringLiteral("UPDATE SP_DDB SET SP_SL = 2 WHERE PS_DDH = 'B'"), QStringLiteral("WAIT")});
+        QVERIFY(holder.isHolding());
+        try {
+            Transaction t(db);
+            db.exec(QStringLiteral("UPDATE SP_DDB SET SP_SL = 3 WHERE PS_DDH = 'B'"));
+            holder.letGo();
+            db.exec(QStringLiteral("UPDATE SP_DDB SET SP_SL = 3 WHERE PS_DDH = 'A'"));
+            t.commit();
+            QFAIL("both transactions went through");
+        } catch (const DbError &error) {
+            QCOMPARE(error.kind(), DbError::Kind::Deadlock);
+            QCOMPARE(error.message(), QStringLiteral("与其他工作站的操作相互等待，未能完成。\n本次操作没有保存任何数据，请再试一次。"));
+        }
+        QVERIFY(holder.awaitWaiting());
+        QVERIFY(holder.release());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB WHERE SP_SL = 1")).toInt(), 2);
     }
 
     void upgradeBringsAnOlderDatabaseUpToDate()
@@ -338,5 +511,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+int main(int argc, char *argv[])
+{
+    int exitCode = 0;
+    if (LockHolder::serve(argc, argv, exitCode))
+        return exitCode;
+    QCoreApplication app(argc, argv);
+    TestDatabase test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_database.moc"

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestValues : public QObject
 {
     Q_OBJECT
@@ -158,6 +160,82 @@ private slots:
         QCOMPARE((*Money::parse("0.10") + *Money::parse("0.20")).toPlainText(), QStringLiteral("0.30"));
         QCOMPARE((*Money::parse("19.99") * 3).toPlainText(), QStringLiteral("59.97"));
         QCOMPARE((Money::fromYuan(5) - Money::fromYuan(8)).toCurrencyText(), QStringLiteral("-￥3.00"));
+    }
+
+    // Checked arithmetic: a result beyond ±Money::MaxFen, or beyond qint64
+    // itself, is refused (nullopt, or MoneyOverflow from the operators)
+    // instead of wrapping round to a negative amount.
+    void moneyOverflowIsRefused_data()
+    {
+        QTest::addColumn<QChar>("op");
+        QTest::addColumn<qint64>("fen");
+        QTest::addColumn<qint64>("other");   // fen, or the quantity for '*'
+        QTest::addColumn<bool>("inRange");
+        QTest::addColumn<qint64>("result");
+        constexpr qint64 max = Money::MaxFen;
+        constexpr qint64 huge = std::numeric_limits<qint64>::max();
+        QTest::newRow("add up to the limit") << QChar('+') << max - 1 << qint64(1) << true << max;
+        QTest::newRow("add past the limit") << QChar('+') << max << qint64(1) << false << qint64(0);
+        QTest::newRow("add past qint64") << QChar('+') << huge << huge << false << qint64(0);
+        QTest::newRow("add negatives past the limit") << QChar('+') << -max << qint64(-1) << false << qint64(0);
+        QTest::newRow("subtract to minus the limit") << QChar('-') << qint64(0) << max << true << -max;
+        QTest::newRow("subtract past the limit") << QChar('-') << -max << qint64(1) << false << qint64(0);
+        QTest::newRow("subtract past qint64") << QChar('-') << -huge << huge << false << qint64(0);
+        QTest::newRow("line at the limits") << QChar('*') << qint64(999'999'999) << qint64(1'000'000) << true
+                                            << qint64(999'999'999'000'000);
+        // 100000000.00 x 999,999,999 once stored -84467440837095520.
+        QTest::newRow("seen line") << QChar('*') << qint64(10'000'000'000) << qint64(999'999'999) << false << qint64(0);
+        QTest::newRow("multiply past qint64") << QChar('*') << huge << qint64(2) << false << qint64(0);
+        QTest::newRow("multiply negative past the limit") << QChar('*') << -max << qint64(2) << false << qint64(0);
+        QTest::newRow("times zero") << QChar('*') << huge << qint64(0) << true << qint64(0);
+        QTest::newRow("negative quantity") << QChar('*') << qint64(250) << qint64(-4) << true << qint64(-1000);
+    }
+    void moneyOverflowIsRefused()
+    {
+        QFETCH(QChar, op);
+        QFETCH(qint64, fen);
+        QFETCH(qint64, other);
+        QFETCH(bool, inRange);
+        QFETCH(qint64, result);
+        const Money a = Money::fromFen(fen);
+        const auto checked = [&]() -> std::optional<Money> {
+            if (op == QLatin1Char('+'))
+                return a.plus(Money::fromFen(other));
+            if (op == QLatin1Char('-'))
+                return a.minus(Money::fromFen(other));
+            return a.times(other);
+        };
+        const auto thrown = [&] {
+            if (op == QLatin1Char('+'))
+                return a + Money::fromFen(other);
+            if (op == QLatin1Char('-'))
+                return a - Money::fromFen(other);
+            return a * other;
+        };
+        QCOMPARE(checked().has_value(), inRange);
+        if (inRange) {
+            QCOMPARE(checked()->fen(), result);
+            QCOMPARE(thrown().fen(), result);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(MoneyOverflow, thrown());
+            Money sum = a;
+            if (op == QLatin1Char('+'))
+                QVERIFY_THROWS_EXCEPTION(MoneyOverflow, sum += Money::fromFen(other));
+            if (op == QLatin1Char('-'))
+                QVERIFY_THROWS_EXCEPTION(MoneyOverflow, sum -= Money::fromFen(other));
+            QCOMPARE(sum, a);   // a refused sum leaves the amount as it was
+        }
+    }
+
+    // Text beyond the range still reads (a backup restores what was stored),
+    // but says it is out of range.
+    void moneyRangeOfReadAmounts()
+    {
+        QVERIFY(Money::parse(QStringLiteral("9,999,999,999,999.99"))->isInRange());
+        QVERIFY(!Money::parse(QStringLiteral("10000000000000.00"))->isInRange());
+        QVERIFY(!Money::parse(QStringLiteral("-84467440837095520"))->isInRange());
+        QVERIFY(Money::parse(QStringLiteral("-9999999999999.99"))->isInRange());
+        QCOMPARE(MoneyOverflow().message(), QStringLiteral("金额超出允许范围（最多￥9,999,999,999,999.99）"));
     }
 
     void shortCodes_data()

@@ -93,24 +93,31 @@ private slots:
     void inboundListsAreRefusedWhole_data()
     {
         QTest::addColumn<QStringList>("list");
+        QTest::addColumn<qint64>("lastQuantity");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("empty") << QStringList{} << "没有需要保存的入库信息，请先扫描商品条码";
-        QTest::newRow("twice in the list") << QStringList{"ZD010", "ZD011", "ZD010"}
+        QTest::newRow("empty") << QStringList{} << qint64(1) << "没有需要保存的入库信息，请先扫描商品条码";
+        QTest::newRow("twice in the list") << QStringList{"ZD010", "ZD011", "ZD010"} << qint64(1)
                                            << "条码 ZD010：商品信息已经存在，请勿重复输入";
-        QTest::newRow("twice, once full-width") << QStringList{"ZD010", "ＺＤ０１０"}
+        QTest::newRow("twice, once full-width") << QStringList{"ZD010", "ＺＤ０１０"} << qint64(1)
                                                 << "条码 ZD010：商品信息已经存在，请勿重复输入";
-        QTest::newRow("stored already") << QStringList{"ZD010", "ZD001"} << "条码 ZD001：该条码库存中已经存在，无法录入";
-        QTest::newRow("blank barcode") << QStringList{"ZD010", "  "} << "商品条码不能为空";
+        QTest::newRow("stored already") << QStringList{"ZD010", "ZD001"} << qint64(1)
+                                        << "条码 ZD001：该条码库存中已经存在，无法录入";
+        QTest::newRow("blank barcode") << QStringList{"ZD010", "  "} << qint64(1) << "商品条码不能为空";
+        QTest::newRow("quantity above the limit") << QStringList{"ZD010", "ZD011"} << qint64(100'000'000)
+                                                  << "条码 ZD011：数量不能超过99,999,999";
     }
     void inboundListsAreRefusedWhole()
     {
         QFETCH(QStringList, list);
+        QFETCH(qint64, lastQuantity);
         QFETCH(QString, refusal);
         ScratchAccountSet set;
         addRecord(set.db(), QStringLiteral("ZD001"), QStringLiteral("已审核"));
         QList<CustomReceipt> lines;
         for (const QString &code : list)
             lines << receipt(code);
+        if (!lines.isEmpty())
+            lines.last().quantity = lastQuantity;
         try {
             CustomLedgerService(set.db()).receive(lines);
             QFAIL("the list was taken");

@@ -625,8 +625,9 @@ private slots:
         QCOMPARE(here.cancel(managed, QStringLiteral("NOSUCH"), QString()), CancelOutcome::Missing);
     }
 
-    // Nothing to post: no lines at all, or a line without a barcode. The
-    // document stays as it was.
+    // Nothing to post: no lines at all. A line without a barcode (saved
+    // before goods needed one) is refused by name and line number, in the
+    // order the document lists its lines. The document stays as it was.
     void emptyDocumentsAreNotAudited()
     {
         ScratchAccountSet set;
@@ -635,14 +636,88 @@ private slots:
         QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, QStringLiteral("CG000"), kOperator, kToday),
                  AuditOutcome::Empty);
         const QString receipt = save(db, DocumentKind::PurchaseReceipt, {{"6901", 2, 250, 310}, {"", 1, 100, 120}});
-        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, receipt, kOperator, kToday), AuditOutcome::Empty);
+        const auto refusal = [&](ManagedKind kind, const QString &number) {
+            try {
+                audit.audit(kind, number, kOperator, kToday);
+            } catch (const DocumentRefusal &refused) {
+                return refused.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal(ManagedKind::PurchaseReceipt, receipt),
+                 QStringLiteral("第2行商品“商品”没有条码，审核失败。请先在商品信息中填写条码，再撤销此单并重新录入"));
         QCOMPARE(audit.status(ManagedKind::PurchaseReceipt, receipt), DocumentAuditService::NotAudited);
         QVERIFY(!stock(db, QStringLiteral("6901")).exists);
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_CGB")), 1);
         addReturn(db, "CG_THB", QStringLiteral("CT0001"), QStringLiteral("CG0001"), QString(), 1, 100);
-        QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), kOperator, kToday),
-                 AuditOutcome::Empty);
+        QCOMPARE(refusal(ManagedKind::PurchaseReturn, QStringLiteral("CT0001")),
+                 QStringLiteral("第1行商品“商品”没有条码，审核失败。请先在商品信息中填写条码，再撤销此单并重新录入"));
         QCOMPARE(audit.status(ManagedKind::PurchaseReturn, QStringLiteral("CT0001")), DocumentAuditService::NotAudited);
+    }
+
+    // PostgreSQL keeps a stock quantity in an INTEGER column and both
+    // backends keep amounts within Money's range: a movement that would take
+    // a stock row past either is refused in words, and the audit changes
+    // nothing. Within range the same movements go through.
+    void stockThatWouldLeaveItsRangeIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("stockQuantity");
+        QTest::addColumn<qint64>("stockValueFen");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<bool>("refused");
+        constexpr qint64 top = 2'147'483'647;
+        const int receipt = int(ManagedKind::PurchaseReceipt);
+        const int delivery = int(ManagedKind::SalesDelivery);
+        const int purchaseReturn = int(ManagedKind::PurchaseReturn);
+        const int salesReturn = int(ManagedKind::SalesReturn);
+        QTest::newRow("receipt to the top") << receipt << top - 1000 << qint64(0) << qint64(1000) << false;
+        QTest::newRow("receipt past the top") << receipt << top - 999 << qint64(0) << qint64(1000) << true;
+        QTest::newRow("receipt past the value") << receipt << qint64(1) << Money::MaxFen - 100 << qint64(1) << true;
+        QTest::newRow("delivery past the bottom") << delivery << -top + 999 << qint64(0) << qint64(1000) << true;
+        QTest::newRow("purchase return past the bottom") << purchaseReturn << -top + 999 << qint64(0) << qint64(1000)
+                                                         << true;
+        QTest::newRow("sales return past the top") << salesReturn << top - 999 << qint64(0) << qint64(1000) << true;
+        QTest::newRow("sales return to the top") << salesReturn << top - 1000 << qint64(0) << qint64(1000) << false;
+    }
+    void stockThatWouldLeaveItsRangeIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(qint64, stockQuantity);
+        QFETCH(qint64, stockValueFen);
+        QFETCH(qint64, quantity);
+        QFETCH(bool, refused);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        addStock(db, QStringLiteral("6901"), stockQuantity, 0, stockValueFen);
+        const ManagedKind managed = ManagedKind(kind);
+        QString number;
+        if (managed == ManagedKind::PurchaseReceipt)
+            number = save(db, DocumentKind::PurchaseReceipt, {{"6901", quantity, 250, 310}});
+        else if (managed == ManagedKind::SalesDelivery)
+            number = save(db, DocumentKind::SalesDelivery, {{"6901", quantity, 0, 310}});
+        else
+            addReturn(db, managed == ManagedKind::PurchaseReturn ? "CG_THB" : "XS_THB", number = QStringLiteral("TH0001"),
+                      QStringLiteral("CG0001"), QStringLiteral("6901"), quantity, 0);
+        DocumentAuditService audit(db);
+        try {
+            QCOMPARE(audit.audit(managed, number, kOperator, kToday), AuditOutcome::Audited);
+            QVERIFY(!refused);
+        } catch (const DocumentRefusal &refusal) {
+            QVERIFY2(refused, qPrintable(refusal.message()));
+            QCOMPARE(refusal.message(), QStringLiteral("审核失败：商品“商品6901”（条码 6901）的库存将超出允许范围"
+                                                       "（库存数量最多2,147,483,647，库存金额最多￥9,999,999,999,999.99），"
+                                                       "本单没有审核"));
+            QCOMPARE(audit.status(managed, number), DocumentAuditService::NotAudited);
+            QCOMPARE(stock(db, QStringLiteral("6901")).quantity, int(stockQuantity));
+            QCOMPARE(stock(db, QStringLiteral("6901")).value, Money::fromFen(stockValueFen));
+            QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_CGB WHERE SP_TM = '6901'")), 0);
+            QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_XSB WHERE SP_TM = '6901'")), 0);
+            return;
+        }
+        const qint64 moved = managed == ManagedKind::PurchaseReceipt || managed == ManagedKind::SalesReturn ? quantity
+                                                                                                          : -quantity;
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, int(stockQuantity + moved));
     }
 
     // The lists of every mode, for documents and returns; the keyword is a

@@ -1,3 +1,4 @@
+#include "support/LockHolder.h"
 #include "support/TestBackend.h"
 #include "support/Workstations.h"
 
@@ -8,6 +9,8 @@
 
 #include <QSet>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -157,15 +160,29 @@ private slots:
         QTest::addColumn<QString>("person");
         QTest::addColumn<int>("lines");
         QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("priceFen");
         QTest::addColumn<QString>("message");
         const int order = int(DocumentKind::PurchaseOrder);
         const int receipt = int(DocumentKind::PurchaseReceipt);
-        QTest::newRow("order without partner") << order << "" << "张三" << 1 << qint64(1) << "供应商/客户和负责人不能为空";
-        QTest::newRow("order without person") << order << "华东" << " " << 1 << qint64(1) << "供应商/客户和负责人不能为空";
-        QTest::newRow("receipt without person") << receipt << "华东" << "" << 1 << qint64(1) << "供应商/客户和经办人不能为空";
-        QTest::newRow("no lines") << receipt << "华东" << "张三" << 0 << qint64(1) << "单据中没有商品，请先录入商品后再保存";
-        QTest::newRow("quantity 0") << receipt << "华东" << "张三" << 2 << qint64(0)
+        const qint64 fen = 100;
+        QTest::newRow("order without partner") << order << "" << "张三" << 1 << qint64(1) << fen << "供应商/客户和负责人不能为空";
+        QTest::newRow("order without person") << order << "华东" << " " << 1 << qint64(1) << fen << "供应商/客户和负责人不能为空";
+        QTest::newRow("receipt without person") << receipt << "华东" << "" << 1 << qint64(1) << fen << "供应商/客户和经办人不能为空";
+        QTest::newRow("no lines") << receipt << "华东" << "张三" << 0 << qint64(1) << fen << "单据中没有商品，请先录入商品后再保存";
+        QTest::newRow("quantity 0") << receipt << "华东" << "张三" << 2 << qint64(0) << fen
                                     << "第1行商品“商品6900”的数量为0，请输入数量后再保存";
+        // Once a line of ¥-84467440837095520.
+        QTest::newRow("999,999,999 units") << receipt << "华东" << "张三" << 1 << qint64(999'999'999) << fen
+                                           << "第1行商品“商品6900”的数量不能超过99,999,999";
+        QTest::newRow("price stored before the limit") << order << "华东" << "张三" << 1 << qint64(1)
+                                                       << qint64(10'000'000'000)
+                                                       << "第1行商品“商品6900”的单价不能超过9,999,999.99，请确认";
+        QTest::newRow("line beyond the money range") << receipt << "华东" << "张三" << 1 << qint64(99'999'999)
+                                                     << qint64(999'999'999)
+                                                     << "第1行商品“商品6900”的金额超出允许范围（最多￥9,999,999,999,999.99）";
+        QTest::newRow("total beyond the money range") << receipt << "华东" << "张三" << 2 << qint64(600'000)
+                                                      << qint64(999'999'999)
+                                                      << "单据的共计金额超出允许范围（最多￥9,999,999,999,999.99）";
     }
     void refusalsWriteNothing()
     {
@@ -174,6 +191,7 @@ private slots:
         QFETCH(QString, person);
         QFETCH(int, lines);
         QFETCH(qint64, quantity);
+        QFETCH(qint64, priceFen);
         QFETCH(QString, message);
         ScratchAccountSet set;
         DocumentService service(set.db());
@@ -182,7 +200,7 @@ private slots:
         h.person = person;
         QList<DocumentLine> list;
         for (int i = 0; i < lines; ++i)
-            list << line(QStringLiteral("690%1").arg(i), quantity, 100, 120);
+            list << line(QStringLiteral("690%1").arg(i), quantity, priceFen, 120);
         try {
             service.save(DocumentKind(kind), h, list);
             QFAIL("the save went through");
@@ -257,6 +275,59 @@ private slots:
         QCOMPARE(DocumentService::totalText(draft.lines()), QStringLiteral("共计金额：￥50.00"));
     }
 
+    // Stock rows are keyed by barcode: goods without one are refused when a
+    // line is made of them, picked, sold from stock or imported from an order.
+    void goodsWithoutBarcodeAreRefused()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        addCatalogueGoods(db, QStringLiteral("SP0001"), QString(), QStringLiteral("2.50"), QStringLiteral("3.10"));
+        addCatalogueGoods(db, QStringLiteral("SP0002"), QStringLiteral("6902"), QStringLiteral("2.50"), QStringLiteral("3.10"));
+        addStock(db, QStringLiteral("SP0003"), QStringLiteral(" "), 4);
+        DocumentService service(db);
+        const auto refusal = [](const std::function<void()> &work) {
+            try {
+                work();
+            } catch (const DocumentRefusal &refused) {
+                return refused.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { service.goodsByCode(DocumentKind::PurchaseReceipt, QStringLiteral("SP0001")); }),
+                 QStringLiteral("商品“商品SP0001”没有条码，请先在商品信息中填写条码"));
+        QCOMPARE(refusal([&] { service.goodsByCode(DocumentKind::SalesDelivery, QStringLiteral("SP0003")); }),
+                 QStringLiteral("商品“库存SP0003”没有条码，请先在商品信息中填写条码"));
+        // An empty barcode typed with Enter finds nothing rather than such goods.
+        QVERIFY(!service.goodsByBarcode(DocumentKind::PurchaseOrder, QString()));
+
+        // An order saved with such goods before the rule cannot be imported.
+        const QString order = service.save(DocumentKind::PurchaseOrder, header(service.proposeNumber(DocumentKind::PurchaseOrder, kToday)),
+                                           {line("6902", 1, 250, 310), line(QString(), 2, 250, 310)});
+        auditOrder(db, order);
+        QCOMPARE(refusal([&] { service.orderLines(DocumentKind::PurchaseReceipt, order); }),
+                 QStringLiteral("商品“商品”没有条码，请先在商品信息中填写条码"));
+    }
+
+    // A quantity past the limit, or one that takes a line or the total out of
+    // Money's range, is refused and the line keeps its quantity.
+    void draftRefusesQuantitiesBeyondTheLimits()
+    {
+        DocumentDraft draft(DocumentKind::PurchaseReceipt);
+        QVERIFY(draft.add(line("A", 0, 999'999'999, 0)));
+        QVERIFY(draft.add(line("B", 0, 999'999'999, 0)));
+        QCOMPARE(draft.setQuantity(0, 999'999'999), DocumentDraft::QuantityResult::AboveLimit);
+        QCOMPARE(draft.setQuantity(0, 99'999'999), DocumentDraft::QuantityResult::AboveMoneyRange);
+        QCOMPARE(draft.setQuantity(0, 600'000), DocumentDraft::QuantityResult::Set);
+        QCOMPARE(draft.setQuantity(1, 600'000), DocumentDraft::QuantityResult::AboveMoneyRange);
+        QCOMPARE(draft.setQuantity(1, 400'000), DocumentDraft::QuantityResult::Set);
+        QCOMPARE(draft.lines().at(0).quantity, qint64(600'000));
+        QCOMPARE(DocumentService::totalText(draft.lines()), QStringLiteral("共计金额：￥9,999,999,990,000.00"));
+        QCOMPARE(DocumentDraft::refusalText(DocumentDraft::QuantityResult::AboveLimit),
+                 QStringLiteral("数量不能超过99,999,999"));
+        QCOMPARE(DocumentDraft::refusalText(DocumentDraft::QuantityResult::AboveMoneyRange),
+                 QStringLiteral("金额超出允许范围（最多￥9,999,999,999,999.99）"));
+    }
+
     void importMarksTheOrderProcessed()
     {
         ScratchAccountSet set;
@@ -307,6 +378,30 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_XSB")), 0);
     }
 
+    // A receipt saved while another program (an import, the demo documents)
+    // keeps writing: after the wait the user reads why, and nothing of the
+    // receipt is stored, not even its number.
+    void saveWhileAnotherProgramWritesIsRefusedInWords()
+    {
+        ObservedLockWait wait(std::chrono::seconds(1));
+        ScratchAccountSet set;
+        LockHolder holder(set.settings(), set.code(),
+                          LockHolder::writeLock({QStringLiteral("SP_DDB"), QStringLiteral("SP_CGB")}));
+        QVERIFY(holder.isHolding());
+        DocumentService service(set.db());
+        try {
+            service.save(DocumentKind::PurchaseReceipt, header(QStringLiteral("CG2024030501")),
+                         {line("1", 2, 100, 120), line("2", 3, 100, 120)});
+            QFAIL("saved through another program's write lock");
+        } catch (const DbError &error) {
+            QCOMPARE(error.message(), QStringLiteral("其他工作站或任务正在写入数据，请稍后再试。\n本次操作没有保存任何数据。"));
+        }
+        QVERIFY(wait.toldWholeWait());
+        QVERIFY(holder.release());
+        QCOMPARE(count(set.db(), QStringLiteral("SELECT count(*) FROM SP_DDB")), 0);
+        QCOMPARE(count(set.db(), QStringLiteral("SELECT count(*) FROM SP_CGB")), 0);
+    }
+
     // Two workstations save receipts at the same moment: every receipt gets
     // its own number and keeps all its lines.
     void simultaneousReceiptsGetTheirOwnNumbers()
@@ -354,6 +449,8 @@ int saveReceipts(const QString &folder, const QString &code, int receipts, const
 
 int main(int argc, char *argv[])
 {
+    if (int exitCode = 0; LockHolder::serve(argc, argv, exitCode))
+        return exitCode;
     if (argc == 6 && qstrcmp(argv[1], "--save-receipts") == 0) {
         QCoreApplication app(argc, argv);
         return saveReceipts(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),

@@ -115,7 +115,9 @@ private slots:
         QTest::newRow("no handler") << "handler" << "" << missing;
         QTest::newRow("no operator") << "operator" << "" << missing;
         QTest::newRow("no amount") << "amount" << "" << missing;
-        for (const char *amount : {"1.2.3", "-", "-5", "abc", "12a", "0", "0.00", ".", "1.234", "1,000", "+3"})
+        // The last one is past the money range.
+        for (const char *amount :
+             {"1.2.3", "-", "-5", "abc", "12a", "0", "0.00", ".", "1.234", "1,000", "+3", "10000000000000"})
             QTest::newRow(amount) << "amount" << amount << badAmount;
     }
     void refusalsWriteNothing()

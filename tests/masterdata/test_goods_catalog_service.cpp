@@ -12,10 +12,11 @@ namespace {
 
 const QDate kToday(2024, 3, 5);
 
+// Each code has a barcode of its own: a barcode belongs to one goods item.
 GoodsItem item(const QString &code, const QString &name = QStringLiteral("复印纸"),
                const QString &cost = QStringLiteral("10.00"), const QString &retail = QStringLiteral("12.50"))
 {
-    return {code, QStringLiteral("6901234567890"), name, QStringLiteral("FYZ"), QStringLiteral("纸品"),
+    return {code, QStringLiteral("690123456") + code.right(4), name, QStringLiteral("FYZ"), QStringLiteral("纸品"),
             QStringLiteral("包"), QStringLiteral("A4"), cost, retail, QStringLiteral("华东纸业"), QStringLiteral("")};
 }
 
@@ -59,6 +60,11 @@ private slots:
                                                 << QStringLiteral("零售价格式不正确，请确认");
         QTest::newRow("three decimals") << -1 << "1.005" << "9" << "金额错误"
                                         << QStringLiteral("成本价格式不正确，请确认");
+        // The import and the window once took this and the line amounts wrapped round.
+        QTest::newRow("cost above the limit") << -1 << "100000000.00" << "100000000.00" << "金额错误"
+                                              << QStringLiteral("成本价不能超过9,999,999.99，请确认");
+        QTest::newRow("retail above the limit") << -1 << "1" << "10000000" << "金额错误"
+                                                << QStringLiteral("零售价不能超过9,999,999.99，请确认");
     }
     void refusalsStoreNothing()
     {
@@ -97,6 +103,87 @@ private slots:
                                             "￥1,234.50", "华东纸业", ""}));
     }
 
+    void pricesAtTheLimitAreStored()
+    {
+        service().save(item(QStringLiteral("SP0001"), QStringLiteral("钢琴"), "9999999.99", "9,999,999.99"),
+                       GoodsCatalogService::CodeOrigin::Proposed);
+        QCOMPARE(service().gridRows().first().at(GoodsColumn::Retail), QStringLiteral("￥9,999,999.99"));
+    }
+
+    // Stock rows are keyed by barcode: a second item with the pens' barcode
+    // would put its stock on the pens' row. The barcode is compared as stored,
+    // whatever form it was typed in; empty barcodes stay allowed.
+    void barcodeBelongsToOneGoodsItem_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("same") << "6921168509256";
+        QTest::newRow("full-width") << "６９２１１６８５０９２５６";
+        QTest::newRow("blanks around") << " 6921168509256 ";
+    }
+    void barcodeBelongsToOneGoodsItem()
+    {
+        QFETCH(QString, typed);
+        GoodsItem pens = item(QStringLiteral("SP0001"), QStringLiteral("中性笔"), "2", "3");
+        pens.barcode = QStringLiteral("6921168509256");
+        service().save(pens, GoodsCatalogService::CodeOrigin::Proposed);
+        GoodsItem detergent = item(QStringLiteral("SP0002"), QStringLiteral("洗衣液"), "20", "25");
+        detergent.barcode = typed;
+        for (const auto origin : {GoodsCatalogService::CodeOrigin::Proposed, GoodsCatalogService::CodeOrigin::Existing}) {
+            try {
+                service().save(detergent, origin);
+                QFAIL("saved");
+            } catch (const GoodsRefusal &refusal) {
+                QCOMPARE(refusal.message(),
+                         QStringLiteral("条码“6921168509256”已是商品 SP0001“中性笔”的条码，一个条码只能属于一种商品，请确认"));
+            }
+        }
+        QCOMPARE(service().counts().goods, 1);
+        QCOMPARE(service().nextCode(kToday), QStringLiteral("SP0002"));
+
+        // The pens keep their own barcode when changed; items without one are many.
+        pens.retail = QStringLiteral("3.50");
+        pens.barcode = typed;
+        QCOMPARE(service().save(pens, GoodsCatalogService::CodeOrigin::Existing), QStringLiteral("SP0001"));
+        QCOMPARE(service().gridRows().first().at(GoodsColumn::Barcode), QStringLiteral("6921168509256"));
+        detergent.barcode.clear();
+        service().save(detergent, GoodsCatalogService::CodeOrigin::Proposed);
+        GoodsItem soap = item(QStringLiteral("SP0003"), QStringLiteral("肥皂"), "2", "3");
+        soap.barcode.clear();
+        service().save(soap, GoodsCatalogService::CodeOrigin::Proposed);
+        QCOMPARE(service().counts().goods, 3);
+        QVERIFY(service().sharedBarcodes().isEmpty());
+    }
+
+    // Rows stored before the rule held: every barcode several items share,
+    // compared trimmed, with their codes; empty barcodes are no barcode.
+    void sharedBarcodesAreListed()
+    {
+        const auto store = [this](const char *code, const char *barcode) {
+            db().exec(QStringLiteral("INSERT INTO SP_JCXXB (SP_BH, SP_TM, SP_NM) VALUES (:bh, :tm, :nm)"),
+                      {{QStringLiteral(":bh"), QString::fromUtf8(code)},
+                       {QStringLiteral(":tm"), QString::fromUtf8(barcode)},
+                       {QStringLiteral(":nm"), QStringLiteral("商品")}});
+        };
+        store("SP0001", "6921168509256");
+        store("SP0002", "6901");
+        store("SP0003", "6921168509256 ");
+        store("SP0004", "");
+        store("SP0005", "");
+        store("SP0006", "6901");
+        store("SP0007", "7000");
+        store("SP0008", "6921168509256");
+        const QList<SharedBarcode> shared = service().sharedBarcodes();
+        QCOMPARE(shared.size(), 2);
+        QCOMPARE(shared.at(0).barcode, QStringLiteral("6901"));
+        QCOMPARE(shared.at(0).codes, (QStringList{"SP0002", "SP0006"}));
+        QCOMPARE(shared.at(1).barcode, QStringLiteral("6921168509256"));
+        QCOMPARE(shared.at(1).codes, (QStringList{"SP0001", "SP0003", "SP0008"}));
+        QCOMPARE(GoodsCatalogService::sharedBarcodesText(shared),
+                 QStringLiteral("以下条码被多个商品共用，这些商品的库存会合并到同一条库存记录，"
+                                "请在商品信息中为它们改填各自的条码：\n"
+                                "条码 6901：SP0002、SP0006\n条码 6921168509256：SP0001、SP0003、SP0008"));
+    }
+
     void existingCodeIsUpdatedNotDuplicated()
     {
         service().save(item(QStringLiteral("SP0001")), GoodsCatalogService::CodeOrigin::Proposed);
@@ -121,7 +208,9 @@ private slots:
         QCOMPARE(GoodsCatalogService(*other).save(item(proposed, QStringLiteral("订书机")),
                                                   GoodsCatalogService::CodeOrigin::Proposed),
                  QStringLiteral("SP0001"));
-        QCOMPARE(service().save(item(proposed), GoodsCatalogService::CodeOrigin::Proposed), QStringLiteral("SP0002"));
+        GoodsItem paper = item(proposed);
+        paper.barcode = QStringLiteral("6901234569999");
+        QCOMPARE(service().save(paper, GoodsCatalogService::CodeOrigin::Proposed), QStringLiteral("SP0002"));
         const QList<QStringList> rows = service().gridRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).at(GoodsColumn::Name), QStringLiteral("订书机"));

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -195,7 +196,24 @@ private slots:
         QDesktopServices::unsetUrlHandler("file");
         QVERIFY(!path.isEmpty());
         QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-        QVERIFY(messages.boxes.isEmpty());
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.last().caption, QStringLiteral("提示"));
+        QCOMPARE(messages.last().text, QStringLiteral("电子表格已保存到：\n%1\n\n点击“打开”可打开所在的文件夹").arg(path));
+        QCOMPARE(messages.last().buttons, QMessageBox::Ok | QMessageBox::Open);
+    }
+
+    // "打开" in the box after an export opens the folder that holds the file.
+    void exportOffersToOpenTheFolder()
+    {
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        MessageRecorder messages;
+        messages.answer(QMessageBox::Open);
+        const QString path = ReportOutput::exportGrid(nullptr, TextGrid({"名称"}, {{"复印纸"}}), SpreadsheetLayout{});
+        QDesktopServices::unsetUrlHandler("file");
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(opened.urls, (QList<QUrl>{QUrl::fromLocalFile(path), QUrl::fromLocalFile(QFileInfo(path).absolutePath())}));
+        QCOMPARE(messages.boxes.size(), 1);
     }
 
     void pleaseWaitWindowGrowsForProgress()

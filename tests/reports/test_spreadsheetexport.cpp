@@ -128,6 +128,23 @@ private slots:
         QCOMPARE(texts(rows[1].toArray()), (QStringList{"CG202403050001", "胶水", "2", "未审核"}));
     }
 
+    // The grids centre their titles with blanks ("     采购编号"); the sheet's
+    // titles carry none, whether copied from the grid or given by the window.
+    void titlesAreTrimmed()
+    {
+        const TextGrid grid({"     采购编号", "     商品名称 ", "数量"}, {{"RK1", "胶水", "2"}});
+        SpreadsheetLayout layout;
+        layout.titles = QStringList{"", "", "", "  说明"};
+        layout.copyGridTitles = true;
+        layout.columns = {CellSource::column(0), CellSource::column(1), CellSource::column(2), CellSource::text("x")};
+        QString error;
+        const QString path = SpreadsheetExport::write(grid, layout, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const QJsonArray rows = readBack(path)["rows"].toArray();
+        QCOMPARE(texts(rows[0].toArray()), (QStringList{"采购编号", "商品名称", "数量", "说明"}));
+        QCOMPARE(texts(rows[1].toArray()), (QStringList{"RK1", "胶水", "2", "x"}));
+    }
+
     // Ruled columns carry thin right and bottom borders on every written
     // cell, titles and empty cells included; the others carry none.
     void ruledColumnsGetThinRules()

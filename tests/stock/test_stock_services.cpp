@@ -220,6 +220,7 @@ private slots:
         QTest::newRow("negative") << "SP1" << "-1" << badPrice;
         QTest::newRow("three decimals") << "SP1" << "1.005" << badPrice;
         QTest::newRow("two points") << "SP1" << "1.2.3" << badPrice;
+        QTest::newRow("above the limit") << "SP1" << "100000000.00" << "调整单价不能超过9,999,999.99，请确认";
         QTest::newRow("goods gone") << "SP9" << "5" << "商品 SP9 已不存在，价格未调整";
     }
     void adjustmentRefusals()
@@ -287,6 +288,7 @@ private slots:
         QTest::newRow("letter in quantity") << "" << false << "3a" << "输入错误，请重新输入";
         QTest::newRow("zero quantity") << "" << false << "0" << "输入错误，请重新输入";
         QTest::newRow("negative quantity") << "" << false << "-7" << "输入错误，请重新输入";
+        QTest::newRow("quantity above the limit") << "" << false << "999999999" << "数量不能超过99,999,999";
     }
     void correctionRefusals()
     {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -65,3 +67,29 @@ inline void pressKeys(QWidget *edit, const QString &text)
         QApplication::sendEvent(edit, &release);
     }
 }
+
+// True when the list's column shows the text whole: the column holds the
+// text and the margins the style keeps on both sides of a cell's text.
+inline bool columnShowsWhole(const QTableView *view, int column, const QString &text)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+// The application's font for as long as this lives (larger than the lists'
+// given widths were made for, say).
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QFont &font)
+        : m_before(QApplication::font())
+    {
+        QApplication::setFont(font);
+    }
+    ~ApplicationFont() { QApplication::setFont(m_before); }
+    ApplicationFont(const ApplicationFont &) = delete;
+    ApplicationFont &operator=(const ApplicationFont &) = delete;
+
+private:
+    QFont m_before;
+};

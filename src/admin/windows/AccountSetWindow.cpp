@@ -65,11 +65,11 @@ AccountSetWindow::AccountSetWindow(const ConnectionSettings &settings, const QSt
     new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
 }
 
-void AccountSetWindow::open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode)
+bool AccountSetWindow::open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode)
 {
     AccountSetWindow window(settings, inUseCode, parent);
     window.reload();
-    window.exec();
+    return window.exec() == EndProgram;
 }
 
 void AccountSetWindow::reload()
@@ -99,6 +99,11 @@ void AccountSetWindow::create()
     // before anything is written, and the window stays for a corrected try.
     if (name.isEmpty() || !AccountSetService::checkCode(code).isEmpty()) {
         Messages::plain(this, QStringLiteral("创建失败"));
+        return;
+    }
+    // The new account set's administrator gets the default password of config.ini.
+    if (Messages::configFileMissing(this)) {
+        done(EndProgram);
         return;
     }
     try {

@@ -20,7 +20,11 @@ public:
     // `inUseCode` is the account set of the running login, which stays.
     AccountSetWindow(const ConnectionSettings &settings, const QString &inUseCode, QWidget *parent = nullptr);
 
-    static void open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode);
+    // exec() gives this when the program has to end at once.
+    static constexpr int EndProgram = 2;
+
+    // True when the program has to end at once.
+    static bool open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode);
 
     // Reads ZTXXB into the list.
     void reload();

@@ -42,8 +42,9 @@ void wireAdminCommands(Workspace &workspace)
     MainWindow &main = workspace.mainWindow();
     // MainWindow lets these two through only in the system account set.
     const auto accountSets = [&workspace] {
-        AccountSetWindow::open(&workspace.mainWindow(), workspace.database().settings(),
-                               workspace.mainWindow().session().accountSetCode);
+        if (AccountSetWindow::open(&workspace.mainWindow(), workspace.database().settings(),
+                                   workspace.mainWindow().session().accountSetCode))
+            workspace.mainWindow().closeWithoutAsking();
     };
     main.setCommandHandler(QStringLiteral("N77"), accountSets);
     main.setCommandHandler(QStringLiteral("N78"), accountSets);

@@ -161,6 +161,16 @@ void BackupWindow::restore()
         return;
     }
     try {
+        // Nothing of the account set can be got back afterwards: the user
+        // sees which account set and which backup before anything happens.
+        const QDateTime created = BackupService::createdAt(file);
+        if (!Messages::askYesNo(this, QStringLiteral("提示"),
+                                QStringLiteral("您确定要用%1备份的数据还原帐套“%2”吗?\n"
+                                               "帐套中现有的数据将全部被备份中的数据替换，无法恢复")
+                                    .arg(created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                         m_session.accountSetName),
+                                QMessageBox::Warning))
+            return;
         m_service.restore(file);
     } catch (const UserError &) {
         Messages::warning(this, QStringLiteral("错误"), QStringLiteral("还原失败。"));

@@ -151,6 +151,8 @@ void LoginWindow::logIn()
                               + QStringLiteral("服务器时间为:")
                               + result.serverTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                               + QStringLiteral("\n如果与本机不符系统将自动调整"));
+    if (!result.sharedBarcodes.isEmpty())
+        Messages::warning(this, kHintCaption, GoodsCatalogService::sharedBarcodesText(result.sharedBarcodes));
     setWindowTitle(QStringLiteral("权限读取中，请稍候...."));
     m_result = result;
     accept();

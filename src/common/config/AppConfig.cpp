@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <limits>
@@ -20,6 +21,11 @@ int StartupSettings::lockIntervalMs() const
 QString AppConfig::fileName()
 {
     return ProgramFolder::file(QStringLiteral("config.ini"));
+}
+
+bool AppConfig::exists()
+{
+    return QFileInfo(fileName()).isFile();
 }
 
 IniFile AppConfig::file()

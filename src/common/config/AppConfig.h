@@ -37,6 +37,10 @@ public:
     enum WriteMode { WriteBool = 0, WriteString = 1 };
 
     static QString fileName();   // program folder + "config.ini"
+    // False when the installation lost its config.ini: a new account set or
+    // database would get no default password, and the program must be
+    // installed again.
+    static bool exists();
     static IniFile file();
 
     static StartupSettings readStartup();

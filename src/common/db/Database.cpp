@@ -13,6 +13,39 @@ QString nextConnectionName(const QString &accountSet)
     static QAtomicInt counter;
     return QStringLiteral("stockdesk-%1-%2").arg(accountSet).arg(counter.fetchAndAddRelaxed(1));
 }
+
+// A number too large for its column or for the arithmetic: PostgreSQL's
+// numeric_value_out_of_range ("integer out of range", "numeric field
+// overflow"), SQLite's integer overflow of SUM. The client's English text
+// means nothing to the operator, so such a failure is said in words.
+bool isOutOfRange(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("22003")
+           || error.databaseText().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive);
+}
+
+DbError failure(const QSqlError &error)
+{
+    if (isOutOfRange(error))
+        return DbError(QStringLiteral("数量或金额超出了系统允许的范围，操作没有完成，数据没有改变"), error);
+    return DbError(error.text(), error);
+}
+
+// Runs a statement (the prepared one when `sql` is null). An SQLite file
+// whose write lock another program holds refuses the statement after one
+// wait step without doing anything, so it simply runs again until the
+// lock is free or the wait is spent.
+void execute(QSqlQuery &query, const QString &sql = QString())
+{
+    LockWait wait;
+    for (;;) {
+        if (sql.isNull() ? query.exec() : query.exec(sql))
+            return;
+        DbError error = failure(query.lastError());
+        if (error.kind() != DbError::Kind::Busy || !wait.another())
+            throw error;
+    }
+}
 }
 
 Database::Database(const ConnectionSettings &settings, const QString &accountSet)
@@ -58,8 +91,7 @@ QSqlQuery Database::exec(const QString &sql, const SqlParams &params)
     if (params.isEmpty()) {
         QSqlQuery query(connection());
         query.setForwardOnly(true);
-        if (!query.exec(sql))
-            throw DbError(query.lastError().text(), query.lastError());
+        execute(query, sql);
         return query;
     }
     QSqlQuery query = prepare(sql);
@@ -91,8 +123,7 @@ void Database::run(QSqlQuery &query, const SqlParams &params)
 {
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(it.key(), it.value());
-    if (!query.exec())
-        throw DbError(query.lastError().text(), query.lastError());
+    execute(query);
 }
 
 QDateTime Database::serverNow() const
@@ -103,6 +134,28 @@ QDateTime Database::serverNow() const
 bool Database::isUniqueViolation(const DbError &error) const
 {
     return m_driver->isUniqueViolation(error.sqlError());
+}
+
+void Database::afterFailedAttempt(const DbError &error, LockWait &wait, bool &deadlockSeen)
+{
+    switch (error.kind()) {
+    case DbError::Kind::Deadlock:
+        // The other transaction went on when this one was undone; a second
+        // deadlock means the two keep meeting, and the user had better know.
+        if (deadlockSeen)
+            throw error;
+        deadlockSeen = true;
+        return;
+    case DbError::Kind::LockTimeout:
+        if (!wait.another())
+            throw error;
+        return;
+    case DbError::Kind::Busy:
+        // The statement waited the whole time already.
+    case DbError::Kind::Other:
+        break;
+    }
+    throw error;
 }
 
 namespace {
@@ -168,18 +221,40 @@ Transaction::Transaction(Database &db)
     : m_db(db)
 {
     db.exec(db.driver().beginStatement());
+    ++db.m_openTransactions;
+    // Under retrying() a lock wait ends after one step, so the observer hears
+    // of it and the transaction runs again, instead of blocking the program
+    // for the whole wait inside one statement.
+    if (db.m_retrying && db.m_openTransactions == 1) {
+        const QString step = db.driver().lockStepStatement(LockWait::step());
+        if (!step.isEmpty()) {
+            try {
+                db.exec(step);
+            } catch (const DbError &) {
+                rollback();
+                throw;
+            }
+        }
+    }
 }
 
 Transaction::~Transaction()
 {
-    if (m_open) {
-        QSqlQuery rollback(m_db.connection());
-        rollback.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (m_open)
+        rollback();
+}
+
+void Transaction::rollback()
+{
+    m_open = false;
+    --m_db.m_openTransactions;
+    QSqlQuery query(m_db.connection());
+    query.exec(QStringLiteral("ROLLBACK"));
 }
 
 void Transaction::commit()
 {
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
+    --m_db.m_openTransactions;
 }

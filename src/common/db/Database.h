@@ -2,6 +2,7 @@
 
 #include "db/ConnectionSettings.h"
 #include "db/DbError.h"
+#include "db/LockWait.h"
 #include "db/SqlDriver.h"
 
 #include <QDateTime>
@@ -51,11 +52,28 @@ public:
     QDateTime serverNow() const;
     bool isUniqueViolation(const DbError &error) const;
 
+    // Runs `body`, which opens its own Transaction, again when another
+    // program's lock stopped it: while the lock is held (waiting in steps, so
+    // the LockWait observer can keep the windows painted) up to
+    // LockWait::limit(), and once after a deadlock. Then the DbError is
+    // thrown with its own text. `body` must leave nothing behind when it
+    // throws but what its transaction undoes. Inside an open transaction the
+    // body runs once, as the outer work is lost anyway.
+    template<typename Body>
+    auto retrying(Body &&body) -> decltype(body());
+
 private:
+    friend class Transaction;
+    // Decides after a failed attempt of retrying(): rethrows, or returns to
+    // run the body again.
+    void afterFailedAttempt(const DbError &error, LockWait &wait, bool &deadlockSeen);
+
     ConnectionSettings m_settings;
     std::unique_ptr<SqlDriver> m_driver;
     QString m_accountSet;
     QString m_connectionName;
+    int m_openTransactions = 0;
+    bool m_retrying = false;
 };
 
 // An amount read from a money column: exact from decimal text, rounded to the
@@ -81,6 +99,30 @@ public:
     void commit();
 
 private:
+    void rollback();
+
     Database &m_db;
     bool m_open = true;
 };
+
+template<typename Body>
+auto Database::retrying(Body &&body) -> decltype(body())
+{
+    if (m_retrying || m_openTransactions > 0)
+        return body();
+    m_retrying = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_retrying};
+    LockWait wait;
+    bool deadlockSeen = false;
+    for (;;) {
+        try {
+            return body();
+        } catch (const DbError &error) {
+            afterFailedAttempt(error, wait, deadlockSeen);
+        }
+    }
+}

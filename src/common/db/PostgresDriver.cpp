@@ -1,6 +1,7 @@
 #include "db/PostgresDriver.h"
 
 #include "db/DbError.h"
+#include "db/LockWait.h"
 
 #include <QAtomicInt>
 #include <QSqlQuery>
@@ -51,6 +52,9 @@ QSqlDatabase PostgresDriver::connect(const QString &connectionName, const QStrin
     }
     // "already exists, skipping" notices of an upgrade are not worth printing.
     QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    // A statement that waits for another workstation's lock gives up in
+    // bounded time instead of hanging the program.
+    QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(LockWait::limit().count()));
     return db;
 }
 
@@ -161,6 +165,11 @@ QString PostgresDriver::columnType(ColumnType type) const
 QString PostgresDriver::beginStatement() const
 {
     return QStringLiteral("BEGIN");
+}
+
+QString PostgresDriver::lockStepStatement(std::chrono::milliseconds step) const
+{
+    return QStringLiteral("SET LOCAL lock_timeout = %1").arg(step.count());
 }
 
 QDateTime PostgresDriver::serverNow(const QSqlDatabase &db) const

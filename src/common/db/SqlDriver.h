@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,10 @@ public:
     // The name the catalogue keeps for an unquoted identifier.
     virtual QString foldIdentifier(const QString &name) const = 0;
     virtual QString beginStatement() const = 0;
+    // Inside a transaction: makes a statement that waits for another
+    // program's lock give up after `step`; empty where the connection's own
+    // wait step is short already.
+    virtual QString lockStepStatement(std::chrono::milliseconds step) const = 0;
     virtual QDateTime serverNow(const QSqlDatabase &db) const = 0;
     virtual bool isUniqueViolation(const QSqlError &error) const = 0;
 

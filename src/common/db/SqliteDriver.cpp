@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 #include "db/DbError.h"
+#include "db/LockWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +37,10 @@ QSqlDatabase SqliteDriver::connect(const QString &connectionName, const QString 
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
-    // A second program on the same file waits for a writer instead of failing.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    // A second program on the same file waits for a writer instead of
+    // failing: one step here, and Database runs the statement again while
+    // the LockWait lasts.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWait::step().count()));
     if (!db.open()) {
         const QSqlError error = db.lastError();
         db = QSqlDatabase();
@@ -162,6 +165,12 @@ QString SqliteDriver::beginStatement() const
 {
     // Take the write lock at once, so two writers queue instead of deadlocking.
     return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqliteDriver::lockStepStatement(std::chrono::milliseconds) const
+{
+    // The busy time-out set when the file is opened is one step already.
+    return {};
 }
 
 QDateTime SqliteDriver::serverNow(const QSqlDatabase &) const

@@ -24,6 +24,7 @@ public:
     QString columnType(ColumnType type) const override;
     QString foldIdentifier(const QString &name) const override { return name; }
     QString beginStatement() const override;
+    QString lockStepStatement(std::chrono::milliseconds step) const override;
     QDateTime serverNow(const QSqlDatabase &db) const override;
     bool isUniqueViolation(const QSqlError &error) const override;
     QString snapshotStatement() const override;

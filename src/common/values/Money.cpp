@@ -21,6 +21,47 @@ std::optional<qint64> fenFromParts(const QString &whole, QString fraction)
 
 }
 
+MoneyOverflow::MoneyOverflow()
+    : UserError(QStringLiteral("金额超出允许范围（最多%1）").arg(Money::fromFen(Money::MaxFen).toCurrencyText()),
+                QStringLiteral("金额错误"))
+{
+}
+
+std::optional<Money> Money::inRange(qint64 fen, bool overflowed)
+{
+    if (overflowed || fen < -MaxFen || fen > MaxFen)
+        return std::nullopt;
+    return Money(fen);
+}
+
+Money Money::orOverflow(std::optional<Money> result)
+{
+    if (!result)
+        throw MoneyOverflow();
+    return *result;
+}
+
+std::optional<Money> Money::plus(Money o) const
+{
+    qint64 fen = 0;
+    const bool overflowed = __builtin_add_overflow(m_fen, o.m_fen, &fen);
+    return inRange(fen, overflowed);
+}
+
+std::optional<Money> Money::minus(Money o) const
+{
+    qint64 fen = 0;
+    const bool overflowed = __builtin_sub_overflow(m_fen, o.m_fen, &fen);
+    return inRange(fen, overflowed);
+}
+
+std::optional<Money> Money::times(qint64 quantity) const
+{
+    qint64 fen = 0;
+    const bool overflowed = __builtin_mul_overflow(m_fen, quantity, &fen);
+    return inRange(fen, overflowed);
+}
+
 std::optional<Money> Money::parse(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(

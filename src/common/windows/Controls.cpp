@@ -2,6 +2,7 @@
 
 #include "common/grid/PagedGridModel.h"
 #include "common/windows/Messages.h"
+#include "common/windows/WindowSizing.h"
 #include "values/AsciiForms.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
@@ -74,6 +76,55 @@ QLineEdit *acceptOnly(QLineEdit *edit, const QString &pattern)
     return edit;
 }
 
+// Quantities are whole numbers: a point is refused out loud, since dropping
+// it quietly would join the digits on both sides into another number.
+class WholeNumberValidator : public AsciiFormsValidator
+{
+public:
+    WholeNumberValidator(const QString &pattern, QLineEdit *edit)
+        : AsciiFormsValidator(pattern, edit)
+        , m_edit(edit)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        static const QChar kIdeographicFullStop(0x3002);   // 。
+        if (input.contains(kIdeographicFullStop) || toAsciiForms(input).contains(QLatin1Char('.'))) {
+            refusePoint();
+            return Invalid;
+        }
+        return AsciiFormsValidator::validate(input, pos);
+    }
+
+private:
+    void refusePoint() const
+    {
+        if (m_refusing)
+            return;
+        m_refusing = true;
+        QPointer<QLineEdit> edit = m_edit;
+        // The message waits until the box has handled its key: the box may be a
+        // grid cell's editor, closed when the message takes the focus.
+        Messages::showAfterEvent(m_edit->window(), QMessageBox::Information, QStringLiteral("提示"),
+                                 QStringLiteral("数量必须是整数，不能输入小数点"), [this, edit] {
+                                     if (!edit)
+                                         return;
+                                     m_refusing = false;
+                                     edit->selectAll();
+                                 });
+    }
+
+    QLineEdit *m_edit;
+    mutable bool m_refusing = false;
+};
+
+QLineEdit *acceptWholeNumbers(QLineEdit *edit, const QString &pattern)
+{
+    edit->setValidator(new WholeNumberValidator(pattern, edit));
+    return edit;
+}
+
 }
 
 QLineEdit *asciiOnly(QLineEdit *edit)
@@ -84,6 +135,16 @@ QLineEdit *asciiOnly(QLineEdit *edit)
 QLineEdit *digitsOnly(QLineEdit *edit)
 {
     return acceptOnly(edit, QStringLiteral("[0-9]*"));
+}
+
+QLineEdit *quantityOnly(QLineEdit *edit)
+{
+    return acceptWholeNumbers(edit, QStringLiteral("[0-9]*"));
+}
+
+QLineEdit *asciiQuantity(QLineEdit *edit)
+{
+    return acceptWholeNumbers(edit, QStringLiteral(".*"));
 }
 
 QLineEdit *digitsAndPoints(QLineEdit *edit)
@@ -99,6 +160,7 @@ QTableView *listView(const char *name, QAbstractItemModel *model, QWidget *paren
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    fitColumnsToContent(view);
     if (auto *paged = qobject_cast<PagedGridModel *>(model))
         showReadFailures(paged, view);
     return view;

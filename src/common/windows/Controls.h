@@ -44,11 +44,20 @@ QLineEdit *asciiOnly(QLineEdit *edit);
 // The box takes digits only (typing, pasting); backspace still works.
 // Full-width digits count as digits.
 QLineEdit *digitsOnly(QLineEdit *edit);
+// A quantity box: whole numbers, digits only as digitsOnly. A decimal point
+// (also the full-width and ideographic ones an input method sends) is
+// refused with a message rather than dropped, so "2.5" never becomes 25;
+// after the message the digits before it stand selected, to be typed anew.
+QLineEdit *quantityOnly(QLineEdit *edit);
+// The same refusal of a decimal point in a box that reads other input as
+// asciiOnly does, for a quantity box that reports its own wrong input.
+QLineEdit *asciiQuantity(QLineEdit *edit);
 // The box takes digits and points only, for typed prices; the amount itself is
 // checked when it is read. Full-width digits and points count.
 QLineEdit *digitsAndPoints(QLineEdit *edit);
 
-// A read-only list over the model: whole rows are chosen, one at a time.
+// A read-only list over the model: whole rows are chosen, one at a time;
+// its columns widen to their cells (fitColumnsToContent).
 // A paged model's failed reads are shown in an error box over the list.
 QTableView *listView(const char *name, QAbstractItemModel *model, QWidget *parent);
 // Shows a paged model's failed reads in an error box over `parent`.

@@ -1,6 +1,10 @@
 #include "common/windows/Messages.h"
 
+#include "config/AppConfig.h"
+
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QWidget>
 
 namespace {
 Messages::Responder &responder()
@@ -30,6 +34,14 @@ void Messages::warning(QWidget *parent, const QString &caption, const QString &t
     show(parent, QMessageBox::Warning, caption, text);
 }
 
+bool Messages::configFileMissing(QWidget *parent)
+{
+    if (AppConfig::exists())
+        return false;
+    warning(parent, QStringLiteral("配置错误"), QStringLiteral("配置文件丢失，建议重新安装程序"));
+    return true;
+}
+
 void Messages::error(QWidget *parent, const QString &caption, const QString &text)
 {
     show(parent, QMessageBox::Critical, caption, text);
@@ -38,6 +50,19 @@ void Messages::error(QWidget *parent, const QString &caption, const QString &tex
 void Messages::plain(QWidget *parent, const QString &text)
 {
     show(parent, QMessageBox::NoIcon, QCoreApplication::applicationName(), text);
+}
+
+void Messages::showAfterEvent(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text,
+                              std::function<void()> after)
+{
+    QMetaObject::invokeMethod(
+        parent,
+        [parent, icon, caption, text, after = std::move(after)] {
+            show(parent, icon, caption, text);
+            if (after)
+                after();
+        },
+        Qt::QueuedConnection);
 }
 
 bool Messages::askYesNo(QWidget *parent, const QString &caption, const QString &text,

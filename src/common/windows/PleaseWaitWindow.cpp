@@ -1,6 +1,9 @@
 #include "common/windows/PleaseWaitWindow.h"
 
+#include "db/LockWait.h"
+
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,4 +105,28 @@ void PleaseWaitWindow::paintNow()
     // Only a cancellable window takes clicks, and it blocks every other window.
     QCoreApplication::processEvents(m_cancel->isVisible() ? QEventLoop::AllEvents
                                                           : QEventLoop::ExcludeUserInputEvents);
+}
+
+void PleaseWaitWindow::showWhileWritesWait()
+{
+    LockWait::setObserver([](LockWait::Event event) {
+        // Its own window, made when first needed: the work's windows may
+        // come and go between two waits.
+        static QPointer<PleaseWaitWindow> window;
+        switch (event) {
+        case LockWait::Event::Started:
+            if (!window)
+                window = new PleaseWaitWindow;
+            window->start();
+            break;
+        case LockWait::Event::StillWaiting:
+            if (window)
+                window->paintNow();
+            break;
+        case LockWait::Event::Ended:
+            if (window)
+                window->finish();
+            break;
+        }
+    });
 }

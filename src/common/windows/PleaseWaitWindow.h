@@ -29,6 +29,11 @@ public:
     // Hides the window and its progress bar.
     void finish();
 
+    // From now on the window is up while a write of this program waits for
+    // another workstation's or task's lock, and the program stays painted
+    // meanwhile (see LockWait).
+    static void showWhileWritesWait();
+
 private:
     void paintNow();
 

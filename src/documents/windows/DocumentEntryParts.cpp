@@ -53,7 +53,7 @@ QDateEdit *dateField(const char *name, const QDate &date)
 
 QLineEdit *quantityField(const char *name)
 {
-    auto *field = digitsOnly(named(new QLineEdit, name));
+    auto *field = quantityOnly(named(new QLineEdit, name));
     field->setMaxLength(kQuantityDigits);
     return field;
 }

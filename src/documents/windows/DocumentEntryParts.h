@@ -27,7 +27,8 @@ QLabel *titleLabel(const char *name, const QString &text);
 QComboBox *editableList(const char *name);
 void fillList(QComboBox *box, const QStringList &values);
 QDateEdit *dateField(const char *name, const QDate &date);
-// A whole-number quantity: digits only, as many as a line can hold.
+// A whole-number quantity: digits only (a point refused with a message), as
+// many as a line can hold.
 QLineEdit *quantityField(const char *name);
 // The tool bar's buttons, left to right.
 QHBoxLayout *toolRow(std::initializer_list<QWidget *> buttons);

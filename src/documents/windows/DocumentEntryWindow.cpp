@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kOtherPriceColumn = 11;   // hidden: the price the document is not priced at
 
-enum Panel { CountPanel, ModePanel, OrderLabelPanel, OrderNumberPanel, PanelCount };
+enum Panel { CountPanel, ModePanel, OrderLabelPanel, OrderNumberPanel, TotalPanel, PanelCount };
 
 }
 
@@ -95,7 +95,7 @@ DocumentEntryWindow::DocumentEntryWindow(Database &db, PrintDatabase &printDb, c
     LineEntryTexts texts;
     texts.duplicateBarcode = {QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("该条码已经存在，请勿重复输入")};
     texts.quantityWithoutGoods = QStringLiteral("输入条码后请先按回车再输入数量");
-    m_lines = new DocumentLineEntry(m_service, kind, {m_barcode, m_quantity, grid, m_panels.at(CountPanel), nullptr},
+    m_lines = new DocumentLineEntry(m_service, kind, {m_barcode, m_quantity, grid, m_panels.at(CountPanel), m_panels.at(TotalPanel)},
                                     texts, {}, this);
     m_panels.at(CountPanel)->setText(QStringLiteral("当前录单模式："));
     setOrderMode(QString());
@@ -155,7 +155,7 @@ void DocumentEntryWindow::save()
 {
     if (!m_importedOrder.isEmpty()
         && !Messages::askYesNo(this, QStringLiteral("提示"),
-                               QStringLiteral("您确定要导入该订单吗?\r导入成功后该订单将被系统视为<已处理>\r下次将无法再重复导入"),
+                               QStringLiteral("您确定要导入该订单吗?\n导入成功后该订单将被系统视为<已处理>\n下次将无法再重复导入"),
                                QMessageBox::Information)) {
         reject();
         return;

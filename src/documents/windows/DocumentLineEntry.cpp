@@ -115,6 +115,10 @@ void DocumentLineEntry::addPicked(const QString &code)
     goods->awaitingQuantity = true;
     m_draft.add(*goods);
     refresh(int(m_draft.lines().size()) - 1);
+    // The box still holds the previous line's quantity: typed after it, 6
+    // would make 246. The new line's quantity is typed afresh.
+    setQuantityText(QString());
+    m_controls.quantity->setFocus();
 }
 
 void DocumentLineEntry::quantityTyped()
@@ -128,13 +132,15 @@ void DocumentLineEntry::quantityTyped()
         text = QStringLiteral("0");
     }
     const int row = selectedRow();
-    switch (m_draft.setQuantity(row, text.toLongLong())) {
+    const DocumentDraft::QuantityResult result = m_draft.setQuantity(row, text.toLongLong());
+    switch (result) {
     case DocumentDraft::QuantityResult::Set:
         refreshLine(row);
         break;
     case DocumentDraft::QuantityResult::AboveStock:
-        show(QMessageBox::Information, QStringLiteral("错误"),
-             QStringLiteral("数量输入错误，库存数量少于您现在所输入的数量"));
+    case DocumentDraft::QuantityResult::AboveLimit:
+    case DocumentDraft::QuantityResult::AboveMoneyRange:
+        show(QMessageBox::Information, QStringLiteral("错误"), DocumentDraft::refusalText(result));
         setQuantityText(QStringLiteral("0"));
         m_controls.quantity->selectAll();
         m_draft.setQuantity(row, 0);
@@ -211,8 +217,7 @@ void DocumentLineEntry::refreshLine(int row)
 void DocumentLineEntry::showCounts()
 {
     m_controls.countPanel->setText(DocumentService::lineCountText(m_model->rowCount()));
-    if (m_controls.totalPanel)
-        m_controls.totalPanel->setText(DocumentService::totalText(m_draft.lines()));
+    m_controls.totalPanel->setText(DocumentService::totalText(m_draft.lines()));
 }
 
 void DocumentLineEntry::setQuantityText(const QString &text)

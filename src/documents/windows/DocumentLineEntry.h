@@ -49,7 +49,7 @@ public:
         QLineEdit *quantity;
         QTableView *grid;
         QLabel *countPanel;
-        QLabel *totalPanel;   // may be null
+        QLabel *totalPanel;
     };
 
     // `repeatedCells` follow the amount on every grid line.

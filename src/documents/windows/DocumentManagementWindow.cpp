@@ -170,6 +170,7 @@ void DocumentManagementWindow::open(QWidget *parent, Database &db, PrintDatabase
 
 bool DocumentManagementWindow::showDocuments(const DocumentFilter &filter)
 {
+    m_shownFilter = filter;
     m_documents.clear();
     m_documentModel->reset();
     m_lineModel->reset();
@@ -298,6 +299,9 @@ void DocumentManagementWindow::cancel()
         break;
     }
     case CancelOutcome::Missing:
+        // Deleted at another workstation since the list was read.
+        Messages::information(this, kInfo, QStringLiteral("订单“%1”已不存在，可能已在其他工作站删除").arg(number));
+        showDocuments(DocumentFilter(m_shownFilter));
         break;
     }
 }

@@ -56,6 +56,8 @@ private:
     ManagedKind m_kind;
     DocumentAuditService m_service;
     QList<QStringList> m_documents;
+    // What the list shows, so that it can be read again.
+    DocumentFilter m_shownFilter;
 
     QTableView *m_documentGrid;
     StringGridModel *m_documentModel;

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -28,7 +27,7 @@ namespace {
 
 using Column = ReturnDraft::Column;
 
-enum Panel { CaptionPanel, HintPanel, PanelCount };
+enum Panel { CaptionPanel, HintPanel, TotalPanel, PanelCount };
 
 QStringList gridTitles(bool purchase)
 {
@@ -72,10 +71,8 @@ public:
         editor->setParent(parent);
         const int row = index.row();
         connect(editor, &QLineEdit::textEdited, editor, [this, editor, row](const QString &typed) {
-            // A message box may take the focus and so close the editor.
-            const QPointer<QLineEdit> open(editor);
             const QString shown = m_window->typeQuantity(row, typed);
-            if (open && shown != typed) {
+            if (shown != typed) {
                 editor->setText(shown);
                 editor->selectAll();
             }
@@ -202,6 +199,7 @@ void ReturnWindow::showRows(int selectRow)
     m_model->setRows(m_draft.gridRows(m_session.userId));
     if (selectRow >= 0)
         m_grid->setCurrentIndex(m_model->index(selectRow, Column::SourceNumberColumn));
+    showTotal();
 }
 
 void ReturnWindow::showRow(int row)
@@ -209,6 +207,12 @@ void ReturnWindow::showRow(int row)
     const QStringList cells = m_draft.gridRows(m_session.userId).at(row);
     for (int column : {Column::QuantityColumn, Column::RefundColumn})
         m_model->setText(row, column, cells.at(column));
+    showTotal();
+}
+
+void ReturnWindow::showTotal()
+{
+    m_panels.at(TotalPanel)->setText(DocumentService::totalText(m_draft.total()));
 }
 
 void ReturnWindow::pickSource(int row)
@@ -251,7 +255,8 @@ QString ReturnWindow::typeQuantity(int row, const QString &typed)
         return text;
     case ReturnDraft::QuantityResult::AboveReturnable:
         showRow(row);
-        Messages::show(this, QMessageBox::Question, QStringLiteral("出错"), ReturnService::quantityText());
+        // The cell's editor is still handling the key: the box waits for it.
+        Messages::showAfterEvent(this, QMessageBox::Question, QStringLiteral("出错"), ReturnService::quantityText());
         return QStringLiteral("0");
     case ReturnDraft::QuantityResult::NoLine:
         break;

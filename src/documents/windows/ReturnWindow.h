@@ -35,7 +35,8 @@ public:
     void pickSource(int row);
     void pickHandler();
     // The quantity as typed into a line's cell; returns what the cell shows
-    // after the check ("0" when refused).
+    // after the check ("0" when refused, the refusal's box following once
+    // the key is handled).
     QString typeQuantity(int row, const QString &typed);
     bool quantityEditable(int row) const { return m_draft.hasLine(row); }
 
@@ -43,6 +44,8 @@ private:
     void takeSource(int row, const QString &sourceNumber, const QString &name);
     void showRows(int selectRow);
     void showRow(int row);
+    // The refunds together, in the status bar.
+    void showTotal();
     int currentRow() const;
     void exportLines();
     void print();

@@ -10,7 +10,6 @@
 #include "masterdata/NumberingRuleService.h"
 #include "masterdata/StockWarningSettings.h"
 #include "schema/Schema.h"
-#include "values/AsciiForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +24,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,19 +85,6 @@ QTableView *dataGrid(const char *name)
     grid->verticalHeader()->setDefaultSectionSize(22);
     return grid;
 }
-
-// Typing filter of the threshold: keys that would leave anything but digits
-// are refused; full-width digits are read as digits.
-class FloorValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = toAsciiForms(input);
-        return StockWarningSettings::isValidFloor(input) ? Acceptable : Invalid;
-    }
-};
 
 void showDbError(QWidget *parent, const DbError &error)
 {
@@ -243,8 +228,8 @@ QGroupBox *DefinitionsWindow::buildRulesGroup()
 QGroupBox *DefinitionsWindow::buildWarningGroup()
 {
     auto *group = named(new QGroupBox(QStringLiteral("商品预警设置")), "spyj");
-    m_floor = named(new QLineEdit, "YJSL");
-    m_floor->setValidator(new FloorValidator(m_floor));
+    // The threshold is a stock quantity.
+    m_floor = quantityOnly(named(new QLineEdit, "YJSL"));
     m_popUp = named(new QCheckBox(QStringLiteral("启动商品预警提示")), "qdsz");
     // The caption stands left of the box.
     m_popUp->setLayoutDirection(Qt::RightToLeft);

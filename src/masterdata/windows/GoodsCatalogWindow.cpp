@@ -31,14 +31,19 @@ const QString kHint = QStringLiteral("提示");
 const QString kSheetName = QStringLiteral("商品基础信息表");
 const QList<int> kColumnWidths = {84, 101, 125, 83, 59, 49, 58, 59, 75, 144, 159};
 
-// Shows a text the way the box's current form can: typed into a plain field,
-// or picked when it is one of the list's values.
+// Shows a goods item's stored value the way the box's current form can:
+// typed into a plain field, or picked in the list. A value the definitions no
+// longer hold (removed since, or imported) stays offered in the list, so that
+// saving keeps it rather than storing nothing.
 void showChoice(QComboBox *box, const QString &text)
 {
-    if (box->isEditable())
+    if (box->isEditable()) {
         box->setEditText(text);
-    else
-        box->setCurrentIndex(box->findText(text));
+        return;
+    }
+    if (!text.isEmpty() && box->findText(text) < 0)
+        box->addItem(text);
+    box->setCurrentIndex(box->findText(text));
 }
 
 // Plain fields while browsing, drop-down lists while adding or changing.
@@ -299,10 +304,14 @@ void GoodsCatalogWindow::change()
         Messages::information(this, kHint, QStringLiteral("请先双击选择表中的商品后再点击修改"));
         return;
     }
+    const QString stored[] = {m_category->currentText(), m_size->currentText(), m_unit->currentText()};
     refillChoices();
     m_edit->setEnabled(true);
-    for (QComboBox *box : {m_category, m_size, m_unit})
+    int i = 0;
+    for (QComboBox *box : {m_category, m_size, m_unit}) {
         setChoosing(box, true);
+        showChoice(box, stored[i++]);
+    }
     m_save->setEnabled(true);
     m_category->setEnabled(true);
     m_size->setEnabled(true);

@@ -21,10 +21,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace {
 
 const QString kHint = QStringLiteral("提示");
 const QString kNotImported = QStringLiteral("（不导入）");
+const QString kOutOfMemory = QStringLiteral("内存不足，无法检查这么多行，请把文件分成几个较小的文件再导入");
 
 enum MappingColumn { FileTitle, Target };
 // The preview's line number and result lead its columns.
@@ -42,6 +45,7 @@ MasterDataImportWindow::MasterDataImportWindow(Database &db, ImportKind kind, QW
     , m_updateExisting(named(new QCheckBox(QStringLiteral("更新已有记录"), this), "gxyy"))
     , m_model(new StringGridModel(MasterDataImport::previewTitles(kind), this))
     , m_summary(named(new QLabel(this), "tj"))
+    , m_source(named(new QLabel(this), "ly"))
 {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(MasterDataImport::kindWord(kind) + QStringLiteral("导入"));
@@ -53,6 +57,7 @@ MasterDataImportWindow::MasterDataImportWindow(Database &db, ImportKind kind, QW
     fileLine->addWidget(new QLabel(QStringLiteral("文件"), this));
     fileLine->addWidget(m_path, 1);
     fileLine->addWidget(choose);
+    fileLine->addWidget(m_source);
 
     m_columns->setHorizontalHeaderLabels({QStringLiteral("文件中的列"), QStringLiteral("导入到")});
     m_columns->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -108,27 +113,29 @@ void MasterDataImportWindow::chooseFile()
 
 bool MasterDataImportWindow::loadFile(const QString &path)
 {
-    SheetFile::Rows table;
-    if (!Messages::attempt(this, [&] { table = SheetFile::read(path); }))
+    MasterDataImport::Table table;
+    if (!Messages::attempt(this, [&] { table = MasterDataImport::readTable(m_kind, path); }))
         return false;
-    if (table.size() < 2) {
-        Messages::warning(this, kHint, QStringLiteral("文件中没有数据行：第一行应为标题，数据从第二行开始"));
+    if (table.rows.isEmpty()) {
+        Messages::warning(this, kHint, MasterDataImport::noRowsMessage(table));
         return false;
     }
     m_table = std::move(table);
     m_path->setText(QDir::toNativeSeparators(path));
-    showColumns(m_table.first());
+    m_source->setText((m_table.sheet.isEmpty() ? QString() : QStringLiteral("工作表“%1”，").arg(m_table.sheet))
+                      + QStringLiteral("标题在第 %1 行").arg(m_table.titleLine));
+    showColumns();
     checkRows();
     return true;
 }
 
-void MasterDataImportWindow::showColumns(const QStringList &titles)
+void MasterDataImportWindow::showColumns()
 {
     const QList<MasterDataImport::Field> fields = MasterDataImport::fields(m_kind);
-    const QList<int> matched = MasterDataImport::matchTitles(m_kind, titles);
-    m_columns->setRowCount(int(titles.size()));
-    for (int row = 0; row < titles.size(); ++row) {
-        m_columns->setItem(row, FileTitle, new QTableWidgetItem(titles.at(row)));
+    const QList<int> matched = MasterDataImport::matchTitles(m_kind, m_table.titles, m_table.hidden);
+    m_columns->setRowCount(int(m_table.titles.size()));
+    for (int row = 0; row < m_table.titles.size(); ++row) {
+        m_columns->setItem(row, FileTitle, new QTableWidgetItem(MasterDataImport::columnLabel(m_table, row)));
         auto *target = new QComboBox(m_columns);
         target->setObjectName(QStringLiteral("dy%1").arg(row));
         target->addItem(kNotImported);
@@ -153,7 +160,7 @@ void MasterDataImportWindow::checkRows()
     m_importButton->setEnabled(false);
     m_model->reset();
     m_summary->clear();
-    if (m_table.isEmpty())
+    if (m_table.rows.isEmpty())
         return;
     const QList<int> mapping = chosenMapping();
     QList<int> chosen = mapping;
@@ -162,7 +169,15 @@ void MasterDataImportWindow::checkRows()
         m_summary->setText(QStringLiteral("有两列导入到同一字段，请修改"));
         return;
     }
-    if (!Messages::attempt(this, [&] { m_preview = m_import.check(m_table, mapping, m_updateExisting->isChecked()); }))
+    const auto check = [&] {
+        try {
+            m_preview = m_import.check(m_table, mapping, m_updateExisting->isChecked());
+        } catch (const std::bad_alloc &) {
+            m_preview = {};
+            throw UserError(kOutOfMemory);
+        }
+    };
+    if (!Messages::attempt(this, check))
         return;
     // Refused rows lead, so they are seen without scrolling.
     QList<QStringList> refused;

@@ -32,7 +32,8 @@ public:
 
 private:
     void chooseFile();
-    void showColumns(const QStringList &titles);
+    // One line per column of the title row: its letter and title, and the field it fills.
+    void showColumns();
     QList<int> chosenMapping() const;
     // Checks the rows against the current mapping and shows the result.
     void checkRows();
@@ -41,7 +42,7 @@ private:
     Database &m_db;
     ImportKind m_kind;
     MasterDataImport m_import;
-    SheetFile::Rows m_table;
+    MasterDataImport::Table m_table;
     MasterDataImport::Preview m_preview;
 
     QLineEdit *m_path;
@@ -50,5 +51,6 @@ private:
     QTableView *m_grid;
     StringGridModel *m_model;
     QLabel *m_summary;
+    QLabel *m_source;   // the sheet read and the row its titles are in
     QPushButton *m_importButton;
 };

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -58,7 +59,20 @@ QString ReportOutput::exportGrid(QWidget *parent, const QAbstractItemModel &grid
 
 void ReportOutput::openExported(QWidget *parent, const QString &path)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Messages::information(parent, QStringLiteral("提示"),
-                              QStringLiteral("电子表格已保存到：\n%1").arg(QDir::toNativeSeparators(path)));
+    // The desktop may start no program for the file without saying so: the
+    // user is told where the file is in any case.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (Messages::show(parent, QMessageBox::Information, QStringLiteral("提示"), exportedText(path),
+                       QMessageBox::Ok | QMessageBox::Open)
+        != QMessageBox::Open)
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        Messages::warning(parent, QStringLiteral("提示"),
+                          QStringLiteral("无法打开文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+}
+
+QString ReportOutput::exportedText(const QString &path)
+{
+    return QStringLiteral("电子表格已保存到：\n%1\n\n点击“打开”可打开所在的文件夹").arg(QDir::toNativeSeparators(path));
 }

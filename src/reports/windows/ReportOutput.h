@@ -20,7 +20,10 @@ void print(QWidget *parent, PrintDatabase &database, const QAbstractItemModel &g
 // Writes the spreadsheet into the export folder and opens it; returns its
 // path, or an empty string after a message when it could not be written.
 QString exportGrid(QWidget *parent, const QAbstractItemModel &grid, const SpreadsheetLayout &layout);
-// Opens a written file with the desktop's spreadsheet program, or says where it is.
+// Opens a written file with the desktop's spreadsheet program, says where it
+// is and offers to open its folder.
 void openExported(QWidget *parent, const QString &path);
+// "电子表格已保存到：..." for the file at `path`.
+QString exportedText(const QString &path);
 
 }

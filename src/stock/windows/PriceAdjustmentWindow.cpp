@@ -132,7 +132,7 @@ void PriceAdjustmentWindow::showStock()
 
 void PriceAdjustmentWindow::pickRow(const QModelIndex &index)
 {
-    if (index.row() >= m_shown.size())
+    if (!kindChosen() || index.row() >= m_shown.size())
         return;
     m_chosen = m_shown.at(index.row());
     m_currentPrice->setText(m_chosen->price(kind()).toPlainText());
@@ -147,6 +147,8 @@ void PriceAdjustmentWindow::announceKind(QRadioButton *choice)
 
 void PriceAdjustmentWindow::adjust()
 {
+    if (!kindChosen())
+        return;
     if (!Messages::attempt(this, [this] { m_service.adjust(m_chosen ? m_chosen->code : QString(), kind(), m_newPrice->text()); }))
         return;
     Messages::information(this, kHint, QStringLiteral("调价成功"));
@@ -155,6 +157,14 @@ void PriceAdjustmentWindow::adjust()
     m_currentPrice->clear();
     m_newPrice->clear();
     m_chosen.reset();
+}
+
+bool PriceAdjustmentWindow::kindChosen()
+{
+    if (m_cost->isChecked() || m_retail->isChecked())
+        return true;
+    Messages::warning(this, kHint, QStringLiteral("请先选择调价类型"));
+    return false;
 }
 
 PriceKind PriceAdjustmentWindow::kind() const

@@ -36,6 +36,8 @@ private:
     void announceKind(QRadioButton *choice);
     void adjust();
     PriceKind kind() const;
+    // False after "请先选择调价类型" when neither price is chosen.
+    bool kindChosen();
 
     PriceAdjustmentService m_service;
     QList<PricedGoods> m_shown;

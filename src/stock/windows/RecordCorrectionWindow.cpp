@@ -59,7 +59,7 @@ QGroupBox *RecordCorrectionWindow::buildFields()
     m_size = named(new QComboBox, "gg");
     m_unit = named(new QComboBox, "dw");
     m_priceField = named(new QLineEdit, "dj");
-    m_quantity = asciiOnly(named(new QLineEdit, "sl"));
+    m_quantity = asciiQuantity(named(new QLineEdit, "sl"));
     m_amount = named(new QLineEdit, "zje");
     m_handler = named(new QLineEdit, "jbr");
     if (stock)
@@ -161,7 +161,9 @@ void RecordCorrectionWindow::recomputeAmount(bool priceChanged)
                           priceChanged ? QStringLiteral("输入金额错误，请重新输入") : QStringLiteral("输入错误，请重新输入"));
         return;
     }
-    m_amount->setText((*price * quantity).toCurrencyText());
+    // The save refuses an amount out of range; until then the box shows none.
+    const std::optional<Money> amount = price->times(quantity);
+    m_amount->setText(amount ? amount->toCurrencyText() : QString());
 }
 
 void RecordCorrectionWindow::save()

@@ -2,6 +2,7 @@
 
 #include "app/Workspace.h"
 #include "app/windows/MainWindow.h"
+#include "config/AppConfig.h"
 #include "stock/windows/PriceAdjustmentWindow.h"
 #include "stock/windows/StockWarningWindow.h"
 #include "stock/windows/StockWindow.h"
@@ -21,9 +22,8 @@ void wireStockCommands(Workspace &workspace)
         PriceAdjustmentWindow::open(&workspace.mainWindow(), workspace.database());
     });
     QObject::connect(&main, &MainWindow::stockWarningRequested, &main, [&workspace] {
-        MainWindow &main = workspace.mainWindow();
-        // The threshold as read at start: a changed one counts from the next start.
-        StockWarningWindow::open(&main, workspace.database(),
-                                 StockService::warningThreshold(main.startupSettings().warningFloor));
+        // Read now, so that a threshold saved in 商品预警设置 counts at once.
+        StockWarningWindow::open(&workspace.mainWindow(), workspace.database(),
+                                 StockService::warningThreshold(AppConfig::warningFloor()));
     });
 }

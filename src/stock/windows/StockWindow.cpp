@@ -280,9 +280,14 @@ void StockWindow::showGoods(const QModelIndex &index)
     if (index.row() >= m_shown.size())
         return;
     std::optional<StockRow> row;
-    if (!Messages::attempt(this, [&] { row = m_service.byBarcode(m_shown.at(index.row()).barcode); }) || !row)
+    StockFigures figures;
+    if (!Messages::attempt(this, [&] {
+            row = m_service.byBarcode(m_shown.at(index.row()).barcode);
+            if (row)
+                figures = StockFigures::of({*row});
+        })
+        || !row)
         return;
-    const StockFigures figures = StockFigures::of({*row});
     m_lowerCaption->setText(QStringLiteral("商品【%1】\n库存分析").arg(row->name));
     m_lowerKinds->setText(kinds(1));
     m_lowerQuantity->setText(pieces(figures.quantity) + QLatin1Char(' '));

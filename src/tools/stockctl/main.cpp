@@ -24,6 +24,8 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <new>
+
 namespace {
 
 QTextStream &out()
@@ -161,19 +163,29 @@ int importMasterData(const ConnectionSettings &settings, const QStringList &args
         return 2;
     }
     const ImportKind kind = kinds.value(args.at(0));
-    const SheetFile::Rows table = SheetFile::read(args.at(2));
-    const QStringList titles = table.value(0);
-    const QList<int> mapping = MasterDataImport::matchTitles(kind, titles);
-    for (int column = 0; column < titles.size(); ++column)
-        if (mapping.at(column) < 0 && !titles.at(column).trimmed().isEmpty())
-            out() << "不导入的列: " << titles.at(column) << "\n";
+    const MasterDataImport::Table table = MasterDataImport::readTable(kind, args.at(2));
+    if (table.rows.isEmpty()) {
+        err() << MasterDataImport::noRowsMessage(table) << "\n";
+        return 1;
+    }
+    const QList<int> mapping = MasterDataImport::matchTitles(kind, table.titles, table.hidden);
+    const QList<MasterDataImport::Field> fields = MasterDataImport::fields(kind);
+    out() << (table.sheet.isEmpty() ? QString() : QStringLiteral("工作表: %1, ").arg(table.sheet)) << "标题在第 "
+          << table.titleLine << " 行\n";
+    for (int column = 0; column < table.titles.size(); ++column) {
+        if (mapping.at(column) >= 0)
+            out() << "导入的列: " << MasterDataImport::columnLabel(table, column) << " -> "
+                  << fields.at(mapping.at(column)).titles.first() << "\n";
+        else if (!table.titles.at(column).trimmed().isEmpty())
+            out() << "不导入的列: " << MasterDataImport::columnLabel(table, column) << "\n";
+    }
     Database db(settings, args.at(1));
     MasterDataImport import(db, kind);
     const MasterDataImport::Preview preview = import.check(table, mapping, false);
     for (const MasterDataImport::Row &row : preview.rows)
         out() << "第 " << row.line << " 行: " << MasterDataImport::result(row) << "\n";
     if (preview.refused > 0 || preview.rows.isEmpty()) {
-        err() << (preview.rows.isEmpty() ? QStringLiteral("文件中没有数据行")
+        err() << (preview.rows.isEmpty() ? QStringLiteral("文件中没有数据行：第 %1 行以下，导入的列都是空的").arg(table.titleLine)
                                          : QStringLiteral("有 %1 行不能导入，没有写入任何记录").arg(preview.refused))
               << "\n";
         return 1;
@@ -305,6 +317,8 @@ int main(int argc, char *argv[])
         return 2;
     } catch (const UserError &e) {
         err() << e.message() << "\n";
+    } catch (const std::bad_alloc &) {
+        err() << "内存不足，没有写入任何记录\n";
     }
     return 1;
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -127,6 +128,24 @@ private slots:
         click(window, "BitBtn1");
         QCOMPARE(m_boxes->texts(), QStringList{message});
         QVERIFY(window.isVisible());
+        QCOMPARE(AccountSetService(m_settings).list().size(), 1);
+    }
+
+    // An installation that lost config.ini is told to be installed again,
+    // and the program ends before anything is created.
+    void creationWithoutConfigFileEndsTheProgram()
+    {
+        QVERIFY(QFile::remove(AppConfig::fileName()));
+        AccountSetWindow window(m_settings, DataConfig::SystemAccountSet);
+        window.reload();
+        window.show();
+        type(window, "ztbh", TestBackend::uniqueCode(QStringLiteral("new")));
+        type(window, "ztm", QStringLiteral("二号店"));
+        click(window, "BitBtn1");
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("配置文件丢失，建议重新安装程序")});
+        QCOMPARE(m_boxes->last().caption, QStringLiteral("配置错误"));
+        QCOMPARE(m_boxes->last().icon, QMessageBox::Warning);
+        QCOMPARE(window.result(), AccountSetWindow::EndProgram);
         QCOMPARE(AccountSetService(m_settings).list().size(), 1);
     }
 
@@ -290,6 +309,38 @@ private slots:
                  QStringLiteral("数据还原成功,程序自动退出!\n若仍无您所要的数据请重启服务器及本程序再进行还原操作"));
         QCOMPARE(restoring.result(), BackupWindow::EndProgram);
         QCOMPARE(set.db().scalar(QStringLiteral("SELECT count(*) FROM SP_XSB")).toInt(), 3);
+    }
+
+    // The restore names the account set and the backup's time and says that
+    // the data is replaced; No leaves everything as it is.
+    void restoreAsksFirst()
+    {
+        ScratchAccountSet set;
+        BackupSamples::fill(set.db());
+        const QString good = m_files.filePath(QStringLiteral("asked.bak"));
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        BackupService(set.db()).backup(good);
+        set.db().exec(QStringLiteral("DELETE FROM SP_XSB"));
+        const auto changed = BackupSamples::contents(set.db());
+
+        BackupWindow window(set.db(), operatorOf(set), BackupWindow::Task::Restore, {});
+        window.show();
+        type(window, "hy", good);
+        m_boxes->answer(QMessageBox::No);
+        click(window, "Button5");
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        const Messages::Box &question = m_boxes->last();
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.caption, QStringLiteral("提示"));
+        const QRegularExpressionMatch asked =
+            QRegularExpression(QStringLiteral("^您确定要用(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)备份的数据还原帐套“测试帐套”吗\\?\n"
+                                              "帐套中现有的数据将全部被备份中的数据替换，无法恢复$"))
+                .match(question.text);
+        QVERIFY2(asked.hasMatch(), qPrintable(question.text));
+        const QDateTime stamp = QDateTime::fromString(asked.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QVERIFY(stamp >= before.addSecs(-1) && stamp <= QDateTime::currentDateTime());
+        QVERIFY(window.isVisible());
+        QCOMPARE(BackupSamples::contents(set.db()), changed);
     }
 
     void initialiseAsksFirst()

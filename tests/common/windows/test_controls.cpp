@@ -1,3 +1,4 @@
+#include "support/MessageRecorder.h"
 #include "support/WindowControls.h"
 
 #include "common/windows/Controls.h"
@@ -97,6 +98,50 @@ private slots:
         edit->setFocus();
         enter(edit, entry, entered);
         QCOMPARE(edit->text(), held);
+    }
+
+    // A quantity box refuses a decimal point with a message, however it
+    // arrives, rather than dropping it. Typed key by key (each key handled
+    // and its box answered before the next, as at the keyboard), the digits
+    // before the point stand selected after the message, so 2.5 gives 5,
+    // never 25; committed or pasted at once, the whole text is refused.
+    void pointInAQuantityIsRefused_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("2.5 typed") << Entry::Keys << "2.5" << "5" << true;
+        QTest::newRow("2．5 typed") << Entry::Keys << "2．5" << "5" << true;
+        QTest::newRow("2。5 typed") << Entry::Keys << "2。5" << "5" << true;
+        QTest::newRow("12 typed") << Entry::Keys << "12" << "12" << false;
+        QTest::newRow("１２ typed") << Entry::Keys << "１２" << "12" << false;
+        QTest::newRow("2.5 committed") << Entry::InputMethod << "2.5" << "" << true;
+        QTest::newRow("2．5 pasted") << Entry::Paste << "2．5" << "" << true;
+        QTest::newRow("letter typed") << Entry::Keys << "1a2" << "12" << false;
+    }
+    void pointInAQuantityIsRefused()
+    {
+        QFETCH(Entry, entry);
+        QFETCH(QString, entered);
+        QFETCH(QString, held);
+        QFETCH(bool, refused);
+        MessageRecorder messages;
+        QWidget window;
+        QLineEdit *edit = quantityOnly(new QLineEdit(&window));
+        window.show();
+        edit->setFocus();
+        if (entry == Entry::Keys) {
+            for (const QChar key : entered) {
+                pressKeys(edit, QString(key));
+                QCoreApplication::processEvents();
+            }
+        } else {
+            enter(edit, entry, entered);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(edit->text(), held);
+        QCOMPARE(messages.texts(), refused ? QStringList{"数量必须是整数，不能输入小数点"} : QStringList());
     }
 };
 

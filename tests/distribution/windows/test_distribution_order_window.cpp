@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "distribution/windows/DistributionCommands.h"
 #include "distribution/windows/DistributionOrderWindow.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -321,7 +322,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "BitBtn4");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonArray rows = readBack(opened.urls.first().toLocalFile())["rows"].toArray();
         QCOMPARE(rows.size(), 2);

@@ -1,9 +1,11 @@
+#include "support/LockHolder.h"
 #include "support/WindowTestBed.h"
 #include "support/TestBackend.h"
 #include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 
 #include "distribution/DistributionOrderService.h"
+#include "common/windows/PleaseWaitWindow.h"
 #include "documents/DocumentAuditService.h"
 #include "documents/DocumentService.h"
 #include "documents/windows/DocumentCommands.h"
@@ -18,11 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -184,6 +188,61 @@ private slots:
         Q_UNUSED(first);
     }
 
+    // 审核 while another program keeps writing: the please-wait window is up
+    // while the audit waits, then the user reads why it did not go through,
+    // and nothing is posted.
+    void auditWhileAnotherProgramWrites()
+    {
+        save(DocumentKind::PurchaseReceipt, "6901", 3);
+        open(ManagedKind::PurchaseReceipt);
+        choose(0);
+        const std::chrono::milliseconds limit = LockWait::limit();
+        LockWait::setLimit(std::chrono::seconds(1));
+        PleaseWaitWindow::showWhileWritesWait();
+        const auto restore = qScopeGuard([limit] {
+            LockWait::setObserver(nullptr);
+            LockWait::setLimit(limit);
+        });
+        LockHolder holder(m_set->settings(), m_set->code(),
+                          LockHolder::writeLock({QStringLiteral("SP_DDB"), QStringLiteral("SP_CGB"), QStringLiteral("SP_XXB")}));
+        QVERIFY(holder.isHolding());
+        const auto pleaseWait = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("Form29") && top->isVisible())
+                    return true;
+            return false;
+        };
+        bool shown = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] { shown = shown || pleaseWait(); });
+        watcher.start(10);
+        click(window(), "BitBtn2");
+        watcher.stop();
+        QVERIFY(shown);
+        QVERIFY(!pleaseWait());
+        QCOMPARE(m_messages->texts(),
+                 QStringList{QStringLiteral("其他工作站或任务正在写入数据，请稍后再试。\n本次操作没有保存任何数据。")});
+        QCOMPARE(m_messages->last().caption, QStringLiteral("提示"));
+        QVERIFY(holder.release());
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM SP_XXB")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM SP_DDB WHERE DDZT = '已审核'")), 0);
+    }
+
+    // A receipt saved with goods that had no barcode says which line it is,
+    // not that the document is empty, and stays unaudited.
+    void auditNamesTheLineWithoutBarcode()
+    {
+        save(DocumentKind::PurchaseReceipt, QString(), 3);
+        open(ManagedKind::PurchaseReceipt);
+        choose(0);
+        click(window(), "BitBtn2");
+        QCOMPARE(m_messages->last().text,
+                 QStringLiteral("第1行商品“商品”没有条码，审核失败。请先在商品信息中填写条码，再撤销此单并重新录入"));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("错误"));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+    }
+
     // Nothing chosen on an empty list: a stock document reports the empty
     // audit; an order list does nothing.
     void auditWithoutDocument()
@@ -230,6 +289,26 @@ private slots:
         click(window(), "BitBtn4");
         QCOMPARE(m_messages->last().text, QStringLiteral("订单已经审核，无法撤销"));
         QCOMPARE(cell("bg1", 1, 6), QStringLiteral("已审核"));
+    }
+
+    // 撤单 of a document another workstation deleted meanwhile says so and
+    // reads the list again, as it was filtered.
+    void cancelOfADeletedDocumentRefreshesTheList()
+    {
+        const QString gone = save(DocumentKind::PurchaseOrder, "6901", 3);
+        const QString audited = save(DocumentKind::PurchaseOrder, "6902", 1);
+        DocumentAuditService(db()).audit(ManagedKind::PurchaseOrder, audited, "YH0001", AppClock::today());
+        open(ManagedKind::PurchaseOrder);
+        click(window(), "BitBtn8");
+        QCOMPARE(column("bg1", 1), (QStringList{gone, audited}));
+        db().exec(QStringLiteral("DELETE FROM SP_DDB WHERE PS_DDH = :n"), {{":n", gone}});
+
+        choose(0);
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->texts(), (QStringList{"您确定要撤销此单吗？", QStringLiteral("订单“%1”已不存在，可能已在其他工作站删除").arg(gone)}));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("提示"));
+        QCOMPARE(column("bg1", 1), QStringList{audited});
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("已审核"));
     }
 
     // 显示所有, 今日单据 and 查询 over the column chosen in CXFS, which later
@@ -335,6 +414,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    if (int exitCode = 0; LockHolder::serve(argc, argv, exitCode))
+        return exitCode;
     QApplication app(argc, argv);
     TestDocumentManagementWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -28,6 +28,8 @@ const QString kAboveStock = QStringLiteral("数量输入错误，库存数量少
 
 }
 
+Q_DECLARE_METATYPE(DocumentKind)
+
 class TestDocumentWindows : public QObject, private WindowTestBed
 {
     Q_OBJECT
@@ -84,6 +86,19 @@ private:
             click(*lookup, "BitBtn2");
         });
         click(window(), button);
+    }
+
+    // Types as at the keyboard, a key at a time, each key handled (and a box
+    // it brings answered) before the next.
+    static void typeAtUserPace(QWidget *field, const QString &keys)
+    {
+        for (const QChar key : keys) {
+            if (key.unicode() < 0x80)
+                QTest::keyClick(field, key.toLatin1());
+            else
+                pressKeys(field, QString(key));
+            QCoreApplication::processEvents();
+        }
     }
 
     void addGoods(const QString &code, const QString &barcode, const char *cost, const char *retail, int stock)
@@ -202,6 +217,26 @@ private slots:
         QCOMPARE(grid()->rowCount(), 2);
     }
 
+    // Goods without a barcode are refused when picked; a quantity past the
+    // limit is refused as it is typed and the box goes back to 0.
+    void goodsWithoutBarcodeAndHugeQuantitiesAreRefused()
+    {
+        addGoods(QStringLiteral("SP0004"), QString(), "1.00", "1.50", -1);
+        open<DocumentEntryWindow>(DocumentKind::PurchaseReceipt);
+        pickGoods("Button1", 3);
+        QCOMPARE(m_messages->last().text, QStringLiteral("商品“商品SP0004”没有条码，请先在商品信息中填写条码"));
+        QVERIFY(cell(0, 1).isEmpty());
+
+        scan("tm", QStringLiteral("6901"));
+        m_messages->clear();
+        typeQuantity("sl", "999999999");
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("数量不能超过99,999,999")});
+        QCOMPARE(edit("sl")->text(), QStringLiteral("0"));
+        QCOMPARE(cell(0, 9), QStringLiteral("0"));
+        typeQuantity("sl", "99999999");
+        QCOMPARE(cell(0, 10), QStringLiteral("￥249,999,997.50"));
+    }
+
     // Sales take at most the stock of each line's own goods.
     void salesQuantityIsLimitedByTheLinesStock()
     {
@@ -272,6 +307,129 @@ private slots:
         QCOMPARE(panel(1), QStringLiteral("共计金额：￥25.00"));
     }
 
+    // Quantities are whole numbers: a point typed into the quantity box is
+    // refused with a message, never dropped to join 2 and 5 into 25. After the
+    // message the digits before the point stand selected, so the next key
+    // starts the quantity anew.
+    void pointInTheQuantityIsRefused_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("refused");
+        for (const bool order : {true, false}) {
+            const char *window = order ? "order" : "receipt";
+            QTest::addRow("%s 2.5", window) << order << "2.5" << "5" << "￥12.50" << true;
+            QTest::addRow("%s 2．5", window) << order << "2．5" << "5" << "￥12.50" << true;
+            QTest::addRow("%s 2。5", window) << order << "2。5" << "5" << "￥12.50" << true;
+            QTest::addRow("%s 12", window) << order << "12" << "12" << "￥30.00" << false;
+        }
+    }
+    void pointInTheQuantityIsRefused()
+    {
+        QFETCH(bool, order);
+        QFETCH(QString, typed);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        QFETCH(bool, refused);
+        if (order)
+            open<OrderEntryWindow>(DocumentKind::PurchaseOrder);
+        else
+            open<DocumentEntryWindow>(DocumentKind::PurchaseReceipt);
+        const char *field = order ? "SL" : "sl";
+        scan("tm", QStringLiteral("6901"));
+        QStringList shown;
+        QObject listening;
+        connect(edit(field), &QLineEdit::textChanged, &listening, [&shown](const QString &text) { shown << text; });
+        typeAtUserPace(edit(field), typed);
+        QCOMPARE(m_messages->texts(), refused ? QStringList{"数量必须是整数，不能输入小数点"} : QStringList());
+        QVERIFY2(!shown.contains(QStringLiteral("25")), qPrintable(shown.join(u' ')));
+        QCOMPARE(edit(field)->text(), quantity);
+        QCOMPARE(cell(0, 9), quantity);
+        QCOMPARE(cell(0, 10), amount);
+    }
+
+    // Goods picked with "..." start with an empty quantity box that has the
+    // focus: what is typed is the new line's quantity, not added to the
+    // previous line's.
+    void pickedGoodsTakeTheQuantityTypedNext_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::newRow("order") << true;
+        QTest::newRow("receipt") << false;
+    }
+    void pickedGoodsTakeTheQuantityTypedNext()
+    {
+        QFETCH(bool, order);
+        if (order)
+            open<OrderEntryWindow>(DocumentKind::PurchaseOrder);
+        else
+            open<DocumentEntryWindow>(DocumentKind::PurchaseReceipt);
+        const char *field = order ? "SL" : "sl";
+        const char *pick = order ? "Button2" : "Button1";
+        pickGoods(pick, 0);
+        QCOMPARE(window().focusWidget(), edit(field));
+        QTest::keyClicks(edit(field), QStringLiteral("24"));
+        pickGoods(pick, 1);
+        QCOMPARE(grid()->rowCount(), 2);
+        QCOMPARE(window().focusWidget(), edit(field));
+        QVERIFY(edit(field)->text().isEmpty());
+        QTest::keyClicks(edit(field), QStringLiteral("6"));
+        QCOMPARE(cell(0, 9), QStringLiteral("24"));
+        QCOMPARE(cell(1, 9), QStringLiteral("6"));
+        QCOMPARE(cell(1, 10), QStringLiteral("￥119.94"));
+        QVERIFY(m_messages->boxes.isEmpty());
+    }
+
+    // The receipt and the delivery show their running total as lines come,
+    // change and go.
+    void runningTotalFollowsTheLines_data()
+    {
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("receipt") << DocumentKind::PurchaseReceipt
+                                 << QStringList{"￥0.00", "￥7.50", "￥47.48", "￥42.48", "￥39.98"};
+        QTest::newRow("delivery") << DocumentKind::SalesDelivery
+                                  << QStringList{"￥0.00", "￥9.30", "￥34.30", "￥28.10", "￥25.00"};
+    }
+    void runningTotalFollowsTheLines()
+    {
+        QFETCH(DocumentKind, kind);
+        QFETCH(QStringList, totals);
+        open<DocumentEntryWindow>(kind);
+        const auto total = [this] { return panel(4); };
+        QCOMPARE(total(), "共计金额：" + totals.at(0));
+        scan("tm", QStringLiteral("6901"));
+        typeQuantity("sl", "3");
+        QCOMPARE(total(), "共计金额：" + totals.at(1));
+        scan("tm", QStringLiteral("6902"));
+        typeQuantity("sl", kind == DocumentKind::PurchaseReceipt ? "2" : "1");
+        QCOMPARE(total(), "共计金额：" + totals.at(2));
+        clickLine(0);
+        typeQuantity("sl", "1");
+        QCOMPARE(total(), "共计金额：" + totals.at(3));
+        click(window(), "BitBtn2");
+        QCOMPARE(grid()->rowCount(), 1);
+        QCOMPARE(total(), "共计金额：" + totals.at(4));
+        QVERIFY(m_messages->boxes.isEmpty());
+    }
+
+    // A 13-digit barcode is shown whole: the column widens to its text, also
+    // in a font larger than the list's given widths were made for.
+    void barcodeColumnShowsTheWholeBarcode()
+    {
+        const ApplicationFont larger(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
+        const QString barcode = QStringLiteral("6921168509256");
+        addGoods(QStringLiteral("SP0004"), barcode, "9.90", "12.00", 10);
+        open<DocumentEntryWindow>(DocumentKind::PurchaseReceipt);
+        scan("tm", barcode);
+        QCoreApplication::processEvents();
+        auto *view = control<QTableView>(window(), "bg");
+        QCOMPARE(cell(0, 1), barcode);
+        QVERIFY2(columnShowsWhole(view, 1, barcode), qPrintable(QString::number(view->columnWidth(1))));
+    }
+
     void orderIsImportedIntoAReceiptOnce()
     {
         DocumentService service(db());
@@ -304,7 +462,7 @@ private slots:
 
         click(window(), "BitBtn1");
         QCOMPARE(m_messages->boxes.at(0).text,
-                 QStringLiteral("您确定要导入该订单吗?\r导入成功后该订单将被系统视为<已处理>\r下次将无法再重复导入"));
+                 QStringLiteral("您确定要导入该订单吗?\n导入成功后该订单将被系统视为<已处理>\n下次将无法再重复导入"));
         QVERIFY(m_messages->last().text.startsWith(QStringLiteral("信息保存成功")));
         QCOMPARE(db().scalar(QStringLiteral("SELECT DDZT FROM SP_DDB WHERE LX = '采购订单'")).toString(),
                  QStringLiteral("已处理"));

@@ -9,6 +9,7 @@
 #include "documents/windows/DocumentCommands.h"
 #include "documents/windows/ReturnWindow.h"
 #include "reports/PrintDatabase.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -96,6 +97,21 @@ private:
         if (view->indexWidget(index))
             qFatal("the quantity cell stayed open after Enter");
         return shown;
+    }
+
+    // Clicks a cell as the operator does.
+    void clickCell(int row, int column)
+    {
+        QTableView *view = gridView();
+        const QRect rect = view->visualRect(view->model()->index(row, column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Lets what waits for the current event run: boxes, editors closed later.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void addAuditedLine(const char *table, const char *numberColumn, const QString &number, const QString &barcode,
@@ -208,6 +224,109 @@ private slots:
         typeQuantity(0, "4");
         QCOMPARE(m_messages->texts(), QStringList{"当前输入数量不正确，请重新输入"});
         QCOMPARE(cell(1, 11), QStringLiteral("4"));
+    }
+
+    // The cell is typed into as at the keyboard: the key opens the editor and
+    // lands in it. A quantity above what is left brings a box that takes the
+    // focus from the cell (which closes its editor); the window lives on.
+    void quantityTypedIntoTheCellIsRefusedByARealBox()
+    {
+        open(ReturnKind::Purchase);
+        pickLine(0, kReceipt, QStringLiteral("复印纸"));
+        // Back from the look-up, the window is in front of the operator.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_messages->showBoxes = true;
+
+        clickCell(0, 11);
+        QTest::keyClick(gridView(), Qt::Key_4);
+        settle();
+        QCOMPARE(m_messages->texts(), QStringList{"当前输入数量不正确，请重新输入"});
+        QCOMPARE(cell(0, 11), QStringLiteral("0"));
+        QCOMPARE(cell(0, 12), QStringLiteral("￥0.00"));
+
+        m_messages->clear();
+        clickCell(0, 11);
+        QTest::keyClick(gridView(), Qt::Key_3);
+        auto *editor = qobject_cast<QLineEdit *>(gridView()->indexWidget(gridView()->model()->index(0, 11)));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("3"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(cell(0, 11), QStringLiteral("3"));
+        QCOMPARE(cell(0, 12), QStringLiteral("￥7.05"));
+    }
+
+    // A point typed into the cell is refused with a message, the quantity
+    // before it kept; the box closes the editor without harm.
+    void pointTypedIntoTheCellIsRefused()
+    {
+        open(ReturnKind::Purchase);
+        pickLine(0, kReceipt, QStringLiteral("复印纸"));
+        // Back from the look-up, the window is in front of the operator.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_messages->showBoxes = true;
+        clickCell(0, 11);
+        QTest::keyClick(gridView(), Qt::Key_2);
+        auto *editor = qobject_cast<QLineEdit *>(gridView()->indexWidget(gridView()->model()->index(0, 11)));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Period);
+        settle();
+        QCOMPARE(m_messages->texts(), QStringList{"数量必须是整数，不能输入小数点"});
+        QCOMPARE(cell(0, 11), QStringLiteral("2"));
+        QCOMPARE(cell(0, 12), QStringLiteral("￥4.70"));
+    }
+
+    // The refunds together stand in the status bar as lines come, change and go.
+    void runningTotalFollowsTheLines()
+    {
+        open(ReturnKind::Purchase);
+        const auto total = [this] {
+            return control<QStatusBar>(window(), "StatusBar1")->findChild<QLabel *>(QStringLiteral("panel2"))->text();
+        };
+        QCOMPARE(total(), QStringLiteral("共计金额：￥0.00"));
+        pickLine(0, kReceipt, QStringLiteral("复印纸"));
+        typeQuantity(0, "3");
+        QCOMPARE(total(), QStringLiteral("共计金额：￥7.05"));
+        click(window(), "BitBtn1");
+        pickLine(1, kReceipt, QStringLiteral("订书机"));
+        typeQuantity(1, "2");
+        QCOMPARE(total(), QStringLiteral("共计金额：￥11.75"));
+        typeQuantity(0, "1");
+        QCOMPARE(total(), QStringLiteral("共计金额：￥7.05"));
+        gridView()->setCurrentIndex(gridView()->model()->index(0, 3));
+        click(window(), "BitBtn13");
+        QCOMPARE(total(), QStringLiteral("共计金额：￥4.70"));
+        QVERIFY(m_messages->boxes.isEmpty());
+    }
+
+    // The picker's numbers and the grid's barcodes are shown whole, also in a
+    // font larger than the given widths were made for.
+    void numbersAndBarcodesAreShownWhole()
+    {
+        const ApplicationFont larger(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
+        const QString barcode = QStringLiteral("6921168509256");
+        addAuditedLine("SP_CGB", "RK_BH", kReceipt, barcode, QStringLiteral("洗衣液"), 6);
+        open(ReturnKind::Purchase);
+        bool pickerFits = false;
+        whenShown(QStringLiteral("TForm14"), [&](QWidget *lookup) {
+            auto *list = control<QTableView>(*lookup, "bg");
+            QCoreApplication::processEvents();
+            pickerFits = columnShowsWhole(list, 0, kReceipt);
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                if (list->model()->index(r, 1).data() == QStringLiteral("洗衣液"))
+                    list->setCurrentIndex(list->model()->index(r, 0));
+            click(*lookup, "BitBtn2");
+        });
+        emit gridView()->doubleClicked(gridView()->model()->index(0, 2));
+        QVERIFY(pickerFits);
+        QCOMPARE(cell(0, 4), barcode);
+        QCoreApplication::processEvents();
+        QVERIFY(columnShowsWhole(gridView(), 1, cell(0, 1)));
+        QVERIFY(columnShowsWhole(gridView(), 2, kReceipt));
+        QVERIFY(columnShowsWhole(gridView(), 4, barcode));
     }
 
     void sameLineTwiceIsRefused()
@@ -349,7 +468,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "dc");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("采购退货信息表"));

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTableView>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -537,6 +538,28 @@ private slots:
     }
 
     // ---- stock warning ----
+
+    // The stock-warning mode explains itself under a rule, the whole text
+    // readable inside the fixed window.
+    void warningModeShowsItsExplanation()
+    {
+        m_window = std::make_unique<DefinitionsWindow>(db(), DefinitionsWindow::Mode::StockWarning);
+        m_window->showStockWarning(StockWarningSettings::read());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QString text = QStringLiteral(
+            "商品预警设置说明：该功能是当库存中的商品到达一定数量或不足时系统自动做出提示，让用户实时了解商品的库存量，"
+            "避免商品不足所引起一些不必要的麻烦；用户可以自行选择该功能，当【启动商品预警提示】选项勾选时系统在每次登录成功后"
+            "自动弹出提示信息，如果用户不要提示请取消打勾选项");
+        QLabel *shown = nullptr;
+        for (QLabel *label : window().findChildren<QLabel *>())
+            if (label->text() == text)
+                shown = label;
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+        QVERIFY(window().rect().contains(QRect(shown->mapTo(&window(), QPoint(0, 0)), shown->size())));
+    }
 
     void warningSettingsAreSavedForTheNextStart()
     {

@@ -12,6 +12,7 @@
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/windows/GoodsCatalogWindow.h"
 #include "reports/PrintDatabase.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/Money.h"
 
 #include <QApplication>
@@ -311,30 +312,56 @@ private slots:
         click(window(), "bc");
         QCOMPARE(m_messages->texts(), QStringList{kSaved});
         QCOMPARE(grid()->rowCount(), 2);
-        QCOMPARE(gridRow(0).mid(0, 7), (QStringList{"SP0001", "690SP0001", "彩色复印纸", "CSFYZ", "纸品", "", "B5"}));
+        QCOMPARE(gridRow(0).mid(0, 7), (QStringList{"SP0001", "690SP0001", "彩色复印纸", "CSFYZ", "纸品", "包", "B5"}));
         QCOMPARE(gridRow(1).at(2), QStringLiteral("订书机"));
     }
 
-    // After 修改 the lists are refilled, so category, size and unit must be chosen again.
-    void changeEmptiesTheListsAndNeedsACategory()
+    // After 修改 the refilled lists show the stored category, size and unit,
+    // also a unit the definitions do not hold; saving keeps them, also for
+    // the next item picked after a save.
+    void changeShowsTheStoredChoices()
     {
-        store({goods("SP0001", "复印纸", "纸品")});
+        GoodsItem boxed = goods("SP0002", "订书机", "文具");
+        boxed.unit = QStringLiteral("盒");
+        store({goods("SP0001", "复印纸", "纸品"), boxed});
         open();
         doubleClickRow(0);
         click(window(), "BitBtn2");
-        for (const char *name : {"fl", "gg", "dw"})
-            QVERIFY2(box(name)->currentText().isEmpty(), name);
+        const QStringList stored{"纸品", "A4", "包"};
+        const char *names[] = {"fl", "gg", "dw"};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(!box(names[i])->isEditable(), names[i]);
+            QCOMPARE(box(names[i])->currentText(), stored.at(i));
+        }
+        QCOMPARE(box("fl")->count(), 2);
+        edit("dj")->clear();
+        QTest::keyClicks(edit("dj"), QStringLiteral("11"));
+        click(window(), "bc");
+        QCOMPARE(m_messages->last().text, kSaved);
+        QCOMPARE(gridRow(0).mid(4, 4), (QStringList{"纸品", "包", "A4", "￥11.00"}));
+
+        doubleClickRow(1);
+        QCOMPARE(box("dw")->currentText(), QStringLiteral("盒"));
+        click(window(), "BitBtn2");
+        QCOMPARE(box("dw")->currentText(), QStringLiteral("盒"));
+        choose("fl", QStringLiteral("纸品"));
+        click(window(), "bc");
+        QCOMPARE(m_messages->last().text, kSaved);
+        QCOMPARE(gridRow(1).mid(4, 3), (QStringList{"纸品", "盒", "A4"}));
+    }
+
+    // A new item needs a category chosen from the list.
+    void addNeedsACategory()
+    {
+        open();
+        click(window(), "BitBtn1");
+        typeText(edit("mc"), QStringLiteral("复印纸"));
         choose("gg", QStringLiteral("A4"));
         click(window(), "bc");
         QCOMPARE(m_messages->last().text, kEmpty);
         QCOMPARE(m_messages->last().caption, QStringLiteral("错误"));
         QCOMPARE(m_messages->last().icon, QMessageBox::Warning);
-        QCOMPARE(gridRow(0).at(4), QStringLiteral("纸品"));
-
-        choose("fl", QStringLiteral("文具"));
-        click(window(), "bc");
-        QCOMPARE(m_messages->last().text, kSaved);
-        QCOMPARE(gridRow(0).mid(4, 3), (QStringList{"文具", "", "A4"}));
+        QCOMPARE(grid()->index(0, 2).data().toString(), QString());
     }
 
     void changeAndDeleteNeedAPickedRow_data()
@@ -445,7 +472,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "BitBtn4");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("商品基础信息表"));
@@ -496,7 +523,7 @@ private slots:
         const auto rows = printedRows();
         QVERIFY(rows);
         QCOMPARE(rows->size(), stored);
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
     }
 
     void openingRestartsTheLockCountdownAndF2Locks()

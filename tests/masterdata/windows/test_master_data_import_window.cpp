@@ -1,6 +1,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TestBackend.h"
 #include "support/TestFiles.h"
+#include "support/TestWorkbook.h"
 #include "support/WindowControls.h"
 
 #include "grid/StringGridModel.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,12 +102,66 @@ private slots:
         QCOMPARE(partners.first()[PartnerField::ShortCode], QStringLiteral("BYMY"));
     }
 
+    // The window reads the visible columns under a caption row and says
+    // which sheet, which title row and which columns it used.
+    void showsTheColumnsItUses()
+    {
+        TestWorkbook book;
+        book.firstSheetAttributes = "state=\"hidden\"";
+        book.sheetsExtra = "<sheet name=\"商品\" sheetId=\"2\" r:id=\"rId2\"/>";
+        book.sharedStrings = QStringList{"商品资料（2026 年 12 月）", "商品编号", "零售价", "商品名称"};
+        book.parts.insert(QStringLiteral("xl/worksheets/sheet2.xml"),
+                          "<worksheet><cols><col min=\"2\" max=\"2\" hidden=\"1\"/></cols><sheetData>"
+                          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                          "<row r=\"2\"><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c><c t=\"s\"><v>2</v></c><c t=\"s\"><v>3</v></c></row>"
+                          "<row r=\"3\"><c t=\"inlineStr\"><is><t>SP0001</t></is></c><c><v>99</v></c><c><v>12</v></c>"
+                          "<c t=\"inlineStr\"><is><t>复印纸</t></is></c></row></sheetData></worksheet>");
+        MasterDataImportWindow window(db(), ImportKind::Goods);
+        window.show();
+        QVERIFY(window.loadFile(book.write(m_dir, QStringLiteral("caption.xlsx"))));
+        QCOMPARE(control<QLabel>(window, "ly")->text(), QStringLiteral("工作表“商品”，标题在第 2 行"));
+        const auto *columns = control<QTableWidget>(window, "lpp");
+        QCOMPARE(columns->rowCount(), 4);
+        QCOMPARE(columns->item(1, 0)->text(), QStringLiteral("零售价（B 列，隐藏）"));
+        QCOMPARE(control<QComboBox>(window, "dy1")->currentText(), QStringLiteral("（不导入）"));
+        QCOMPARE(columns->item(2, 0)->text(), QStringLiteral("零售价（C 列）"));
+        QCOMPARE(control<QComboBox>(window, "dy2")->currentText(), QStringLiteral("零售价"));
+        const auto *preview = static_cast<StringGridModel *>(control<QTableView>(window, "yl")->model());
+        QCOMPARE(preview->rowCount(), 1);
+        QCOMPARE(preview->rows().first().at(0), QStringLiteral("3"));
+    }
+
+    // Hostile files end in a box, never in a crash or a window that eats the memory.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("column beyond XFD")
+            << QByteArray("<sheetData><row r=\"1\"><c r=\"ZZZZZZZZ2\"><v>1</v></c></row></sheetData>") << "超出工作表的范围";
+        QTest::newRow("row 2,000,000,000")
+            << QByteArray("<sheetData><row r=\"2000000000\"><c><v>1</v></c></row></sheetData>") << "超出工作表的范围";
+        QTest::newRow("tags out of order") << QByteArray("<sheetData><row r=\"1\"><c><v>1</v>") << "工作表 第 1 行";
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, refusal);
+        TestWorkbook book;
+        book.sheet = sheet;
+        MasterDataImportWindow window(db(), ImportKind::Goods);
+        QVERIFY(!window.loadFile(book.write(m_dir, QStringLiteral("hostile.xlsx"))));
+        QCOMPARE(m_messages->boxes.size(), 1);
+        QVERIFY2(m_messages->last().text.contains(refusal), qPrintable(m_messages->last().text));
+        QVERIFY(!control<QPushButton>(window, "dr")->isEnabled());
+    }
+
     void fileWithoutRowsIsRefused()
     {
         MasterDataImportWindow window(db(), ImportKind::Customers);
         QVERIFY(!window.loadFile(writeTestFile(m_dir, QStringLiteral("titles.csv"), QByteArray("客户编号,客户名称\n"))));
         QVERIFY(!window.loadFile(m_dir.filePath(QStringLiteral("missing.xlsx"))));
         QCOMPARE(m_messages->boxes.size(), 2);
+        QCOMPARE(m_messages->boxes.first().text, QStringLiteral("文件中没有数据行：文件第 1 行是标题（客户编号、客户名称），其下没有数据"));
         QVERIFY(!control<QPushButton>(window, "dr")->isEnabled());
     }
 

@@ -10,6 +10,7 @@
 #include "app/windows/MainWindow.h"
 #include "registers/windows/RegisterCommands.h"
 #include "registers/windows/RegisterWindow.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -388,7 +389,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "BitBtn3");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("采购信息表"));

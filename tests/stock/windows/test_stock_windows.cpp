@@ -9,7 +9,10 @@
 
 #include "app/windows/MainWindow.h"
 #include "config/AppConfig.h"
+#include "masterdata/StockWarningSettings.h"
+#include "masterdata/windows/DefinitionsWindow.h"
 #include "reports/PrintDatabase.h"
+#include "reports/windows/ReportOutput.h"
 #include "stock/windows/PriceAdjustmentWindow.h"
 #include "stock/windows/RecordCorrectionWindow.h"
 #include "stock/windows/StockCommands.h"
@@ -228,7 +231,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &opened, "open");
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(*window, "BitBtn2");
-        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.value(0).toLocalFile())});
         QCOMPARE(opened.urls.size(), 1);
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("信息表"));
@@ -344,6 +347,30 @@ private slots:
         QCOMPARE(m_messages->texts(), QStringList{"请先双击选择要调价的商品"});
     }
 
+    // With no price kind chosen (the window opens on 采购单价; a kind the
+    // group lost is what this guards) neither picking nor 调整 goes on.
+    void adjustmentNeedsAPriceKind()
+    {
+        insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
+        PriceAdjustmentWindow window(db());
+        window.load();
+        window.show();
+        for (QRadioButton *kind : window.findChildren<QRadioButton *>()) {
+            kind->setAutoExclusive(false);
+            kind->setChecked(false);
+        }
+        doubleClickRow(control<QTableView>(window, "DBGrid1"), 0);
+        QCOMPARE(m_messages->texts(), QStringList{"请先选择调价类型"});
+        QCOMPARE(m_messages->last().caption, QStringLiteral("提示"));
+        QCOMPARE(m_messages->last().icon, QMessageBox::Warning);
+        QVERIFY(control<QLineEdit>(window, "CSDJ")->text().isEmpty());
+        QTest::keyClicks(control<QLineEdit>(window, "TZDJ"), QStringLiteral("15"));
+        click(window, "BitBtn1");
+        QCOMPARE(m_messages->texts(), (QStringList{"请先选择调价类型", "请先选择调价类型"}));
+        QCOMPARE(moneyFromSql(db().scalar(QStringLiteral("SELECT SP_GJDJ FROM SP_JCXXB"))).toPlainText(),
+                 QStringLiteral("10.00"));
+    }
+
     void correctionOfTheSecondLine()
     {
         const QString number = QStringLiteral("RK202402100001");
@@ -367,16 +394,34 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT SP_GJSL FROM SP_CGB WHERE ID = :id"), {{":id", second}}).toLongLong(), 3);
     }
 
+    // The corrected quantity is a whole number: a point is refused with its
+    // own message, the digits before it kept.
+    void pointInTheCorrectedQuantityIsRefused()
+    {
+        const qint64 line = insertPurchaseLine(db(), QStringLiteral("RK202402100001"), QStringLiteral("T1"), 4,
+                                               QStringLiteral("2.50"));
+        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, line), QString());
+        QVERIFY(window.load());
+        window.show();
+        auto *quantity = control<QLineEdit>(window, "sl");
+        quantity->selectAll();
+        QTest::keyClick(quantity, Qt::Key_2);
+        QTest::keyClick(quantity, Qt::Key_Period);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_messages->texts(), QStringList{"数量必须是整数，不能输入小数点"});
+        QCOMPARE(quantity->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLineEdit>(window, "zje")->text(), QStringLiteral("￥5.00"));
+    }
+
     // The two stock-list commands differ in 商品编辑 only; the warning uses
-    // the threshold read at start.
+    // the threshold saved in 商品预警设置 at once, not the one read at start.
     void commandsOpenTheirWindows()
     {
         insertStock(db(), {QStringLiteral("F5"), QStringLiteral("SP1"), QStringLiteral("纸"), QStringLiteral("纸品"), 5,
                            QStringLiteral("1"), QStringLiteral("2")});
         TestWorkspace workspace(db(), *m_printDb);
-        StartupSettings settings;
-        settings.warningFloor = QStringLiteral("5");
-        workspace.mainWindow().setStartupSettings(settings);
+        workspace.mainWindow().setStartupSettings(AppConfig::readStartup());
+        QCOMPARE(workspace.mainWindow().startupSettings().warningFloor, QStringLiteral("0"));
         wireStockCommands(workspace);
         const std::pair<const char *, bool> lists[] = {{"M11", false}, {"M13", true}};
         for (const auto &[command, editing] : lists) {
@@ -388,6 +433,14 @@ private slots:
             workspace.mainWindow().command(QLatin1String(command))->trigger();
             QCOMPARE(editable, editing);
         }
+        DefinitionsWindow definitions(db(), DefinitionsWindow::Mode::StockWarning);
+        definitions.showStockWarning(StockWarningSettings::read());
+        definitions.show();
+        auto *floor = control<QLineEdit>(definitions, "YJSL");
+        floor->selectAll();
+        QTest::keyClicks(floor, QStringLiteral("5"));
+        click(definitions, "BitBtn1");
+        QCOMPARE(m_messages->last().text, QStringLiteral("保存成功！"));
         QString caption;
         whenShown(QStringLiteral("TForm22"), [&caption](QWidget *window) {
             caption = labelText(*window, "Label1");

@@ -114,6 +114,11 @@ void DataMaintenanceWindow::configureAutomatically()
 {
     Messages::warning(this, QStringLiteral("温馨提示"),
                       QStringLiteral("此功能用于第一次配置程序连接且只能运行在服务端电脑上使用，对其他客户端电脑不起作用"));
+    // maindata's administrator gets the default password of config.ini.
+    if (Messages::configFileMissing(this)) {
+        done(EndProgram);
+        return;
+    }
     DataConnectionSetup::Outcome outcome;
     try {
         outcome = DataConnectionSetup(typedSettings()).configure(AppConfig::defaultPassword());

@@ -4,6 +4,7 @@
 #include "support/WindowControls.h"
 
 #include "app/LoginService.h"
+#include "config/AppConfig.h"
 #include "config/DataConfig.h"
 #include "db/PasswordFile.h"
 #include "db/SqliteDriver.h"
@@ -120,6 +121,8 @@ private slots:
     void init()
     {
         QVERIFY(m_folder.renew());
+        // An installed program has its config.ini.
+        QVERIFY(QFile(AppConfig::fileName()).open(QIODevice::WriteOnly));
         QFile::remove(PasswordFile::path());
         m_backend = TestBackend::settings(m_folder.filePath(QStringLiteral("data")));
         dropMaindata();
@@ -201,6 +204,24 @@ private slots:
         QVERIFY(login.chooseAccountSet(sets.first()).contains(QStringLiteral("YH0001")));
         QCOMPARE(login.logIn(sets.first(), QStringLiteral("YH0001"), QStringLiteral("1"), QStringLiteral("管理员")).outcome,
                  LoginService::Outcome::LoggedIn);
+    }
+
+    // An installation that lost config.ini is told to be installed again,
+    // and the tool ends before it writes anything.
+    void configurationWithoutConfigFileEndsTheTool()
+    {
+        QVERIFY(QFile::remove(AppConfig::fileName()));
+        MessageRecorder boxes;
+        DataMaintenanceWindow w(true);
+        w.show();
+        typeBackend(w);
+        configure(w, boxes);
+        QCOMPARE(boxes.texts(), QStringList({kServerOnly, QStringLiteral("配置文件丢失，建议重新安装程序")}));
+        QCOMPARE(boxes.last().caption, QStringLiteral("配置错误"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(w.result(), DataMaintenanceWindow::EndProgram);
+        QVERIFY(!SqlDriver::create(m_backend)->accountSetExists(kMaindata.code));
+        QVERIFY(!QFile::exists(DataConfig::fileName()));
     }
 
     void secondConfigurationIsRefusedAndTouchesNothing()

@@ -1,0 +1,11 @@
+// libFuzzer target for the sheet XML reader (STOCKDESK_FUZZ=ON, clang).
+#include "SheetFuzz.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!SheetFuzz::sheetXml(data, size).sound)
+        std::abort();
+    return 0;
+}
