@@ -50,41 +50,6 @@ void editFile(const QString &file, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("edit"));
 }
 
-// A new row without a key of its own takes one past the restored ones.
-qint64 keyOfNewLine(Database &db)
-{
-    db.exec(QStringLiteral("INSERT INTO SP_CGB (RK_BH) VALUES ('after-restore')"));
-    return db.scalar(QStringLiteral("SELECT ID FROM SP_CGB WHERE RK_BH = 'after-restore'")).toLongLong();
-}
-
-// Where each table's next generated row key comes from: PostgreSQL's
-// sequences (value and whether it was drawn), SQLite's sqlite_sequence.
-QStringList identityCounters(Database &db)
-{
-    QStringList counters;
-    for (const TableDef &table : Schema::tables()) {
-        for (const ColumnDef &column : table.columns) {
-            if (column.type != ColumnType::Identity)
-                continue;
-            if (TestBackend::isPostgres()) {
-                const QString sequence = db.scalar(QStringLiteral("SELECT pg_get_serial_sequence(:t, :c)"),
-                                                   {{QStringLiteral(":t"), table.name},
-                                                    {QStringLiteral(":c"), db.driver().foldIdentifier(column.name)}})
-                                             .toString();
-                QSqlQuery state = db.exec(QStringLiteral("SELECT last_value, is_called FROM %1").arg(sequence));
-                state.next();
-                counters << QStringLiteral("%1 %2 %3").arg(table.name, state.value(0).toString(), state.value(1).toString());
-            } else {
-                counters << table.name + QLatin1Char(' ')
-                                + db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :t"),
-                                            {{QStringLiteral(":t"), table.name}})
-                                      .toString();
-            }
-        }
-    }
-    return counters;
-}
-
 // A view named like a table of the backup that never ends: every row of an
 // endless recursive count, with each column the table has.
 QString endlessView(const QString &table)
@@ -181,8 +146,8 @@ private slots:
         BackupService(target.db()).restore(second);
         QCOMPARE(BackupSamples::contents(target.db()), original);
 
-        QVERIFY(keyOfNewLine(middle.db()) > BackupSamples::kRowKeys.last());
-        QVERIFY(keyOfNewLine(target.db()) > BackupSamples::kRowKeys.last());
+        QVERIFY(BackupSamples::keyOfNewLine(middle.db()) > BackupSamples::kRowKeys.last());
+        QVERIFY(BackupSamples::keyOfNewLine(target.db()) > BackupSamples::kRowKeys.last());
     }
 
     // The backup reads only: a user logged in elsewhere stays marked, but
@@ -386,7 +351,7 @@ private slots:
         const QString file = damagedCopy(QStringLiteral("hostile-%1.bak").arg(QTest::currentDataTag()), statements);
         QVERIFY(!file.isEmpty());
         const auto rows = BackupSamples::contents(db);
-        const QStringList counters = identityCounters(db);
+        const QStringList counters = BackupSamples::identityCounters(db);
 
         try {
             BackupService(db).restore(file);
@@ -396,9 +361,9 @@ private slots:
         }
 
         QCOMPARE(BackupSamples::contents(db), rows);
-        QCOMPARE(identityCounters(db), counters);
+        QCOMPARE(BackupSamples::identityCounters(db), counters);
         const qint64 highest = db.scalar(QStringLiteral("SELECT max(ID) FROM SP_CGB")).toLongLong();
-        QVERIFY(keyOfNewLine(db) > highest);
+        QVERIFY(BackupSamples::keyOfNewLine(db) > highest);
         db.exec(QStringLiteral("DELETE FROM SP_CGB WHERE RK_BH = 'after-restore'"));
     }
 
@@ -441,7 +406,7 @@ private slots:
             // New keys or restored ones, a later save gets one of its own.
             const qint64 highest = db->scalar(QStringLiteral("SELECT max(ID) FROM SP_CGB")).toLongLong();
             QCOMPARE(db->scalar(QStringLiteral("SELECT count(DISTINCT ID) FROM SP_CGB")).toInt(), 3);
-            QVERIFY(keyOfNewLine(*db) > highest);
+            QVERIFY(BackupSamples::keyOfNewLine(*db) > highest);
         }
     }
 
