@@ -1,8 +1,6 @@
+#include "fuzz/ReaderChecks.h"
 #include "support/FuzzMutations.h"
 #include "support/TestBackend.h"
-
-#include "BackupSamples.h"
-#include "admin/BackupService.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -149,8 +147,7 @@ private slots:
         // new file per table: its run takes the first inputs of the same series.
         const int runs = FuzzMutations::runs(TestBackend::isPostgres() ? 600 : 2000);
         const QString input = files.filePath(QStringLiteral("input.bak"));
-        auto rows = BackupSamples::contents(db);
-        QStringList counters = BackupSamples::identityCounters(db);
+        ReaderChecks::AccountSetState state = ReaderChecks::AccountSetState::of(db);
         int restored = 0;
         for (int run = 0; run < runs; ++run) {
             QFile::remove(input);
@@ -165,20 +162,10 @@ private slots:
                 runLeniently(input, sqlDamage(random));
             }
 
-            try {
-                BackupService(db).restore(input);
-                ++restored;
-                rows = BackupSamples::contents(db);
-                counters = BackupSamples::identityCounters(db);
-                const qint64 highest = db.scalar(QStringLiteral("SELECT coalesce(max(ID), 0) FROM SP_CGB")).toLongLong();
-                QVERIFY2(BackupSamples::keyOfNewLine(db) > highest, qPrintable(QString::number(run)));
-                db.exec(QStringLiteral("DELETE FROM SP_CGB WHERE RK_BH = 'after-restore'"));
-                counters = BackupSamples::identityCounters(db);
-            } catch (const BackupError &) {
-                const QString where = QStringLiteral("input %1 (%2)").arg(run).arg(bytes ? "bytes" : "sql");
-                QVERIFY2(BackupSamples::contents(db) == rows, qPrintable(where));
-                QVERIFY2(BackupSamples::identityCounters(db) == counters, qPrintable(where));
-            }
+            bool whole = false;
+            const QString fault = ReaderChecks::restoreFault(db, input, state, &whole);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("input %1 (%2): %3").arg(run).arg(QLatin1String(bytes ? "bytes" : "sql"), fault)));
+            restored += whole ? 1 : 0;
         }
         // The loop must reach the restore itself, not stop at the door.
         QVERIFY2(restored > runs / 20, qPrintable(QString::number(restored)));

@@ -1,3 +1,4 @@
+#include "fuzz/ReaderChecks.h"
 #include "support/FuzzMutations.h"
 #include "support/TestRelease.h"
 #include "tools/liveupdate/ReleaseManifest.h"
@@ -110,21 +111,9 @@ private slots:
         int accepted = 0;
         for (int run = 0; run < runs; ++run) {
             const QByteArray text = FuzzMutations::mutated(random, seed, tokens);
-            QString error;
-            const std::optional<ReleaseManifest> read = ReleaseManifest::parse(text, &error);
-            if (!read) {
-                QVERIFY2(!error.isEmpty(), qPrintable(QString::number(run)));
-                continue;
-            }
-            ++accepted;
-            QVERIFY(!read->files.isEmpty() && !read->version.isEmpty() && read->release >= 0);
-            for (const ReleaseFile &file : read->files)
-                QVERIFY2(ReleaseManifest::isInstallableName(file.name) && file.size >= 0 && file.sha256.size() == 32,
-                         qPrintable(file.name));
-            const std::optional<ReleaseManifest> again = ReleaseManifest::parse(read->toText());
-            QVERIFY2(again && again->files == read->files && again->version == read->version
-                         && again->release == read->release,
-                     qPrintable(QString::number(run)));
+            const QString fault = ReaderChecks::manifestFault(text);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("input %1: %2").arg(run).arg(fault)));
+            accepted += ReleaseManifest::parse(text) ? 1 : 0;
         }
         QVERIFY2(accepted > 0 && accepted < runs, qPrintable(QString::number(accepted)));
     }
