@@ -375,9 +375,14 @@ void upgrade(Database &db)
         return;
     Transaction transaction(db);
     apply(db);
-    if (stored < kAsciiBarcodesVersion)
-        storeBarcodesAsAscii(db);
+    upgradeRows(db, stored);
     transaction.commit();
+}
+
+void upgradeRows(Database &db, int fromVersion)
+{
+    if (fromVersion < kAsciiBarcodesVersion)
+        storeBarcodesAsAscii(db);
 }
 
 }

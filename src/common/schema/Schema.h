@@ -45,6 +45,10 @@ namespace Schema {
 // 4: indexes for registers, statistics and rankings over many lines, and
 // for the custom ledger's dates.
 inline constexpr int CurrentVersion = 4;
+// Every table has been there since version 1; the row key (ID) of the line
+// tables came with version 2.
+inline constexpr int FirstVersion = 1;
+inline constexpr int RowKeysVersion = 2;
 
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
@@ -60,9 +64,13 @@ bool isFinished(Database &db);
 // Creates missing tables, columns and indexes and records the current
 // version, inside the caller's transaction. Safe to run on a current database.
 void apply(Database &db);
-// apply() in a transaction of its own, when the stored version is older; a
-// database from before version 3 gets its barcodes in ASCII. Throws DbError
-// for an unfinished account set.
+// apply() and upgradeRows() in a transaction of its own, when the stored
+// version is older. Throws DbError for an unfinished account set.
 void upgrade(Database &db);
+// What an upgrade from `fromVersion` does to the rows themselves, inside the
+// caller's transaction, on tables that have the current structure already: a
+// database from before version 3 gets its barcodes in ASCII. A restore runs
+// it on rows from a backup of an older version.
+void upgradeRows(Database &db, int fromVersion);
 
 }
