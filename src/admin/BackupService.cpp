@@ -10,13 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -223,27 +226,63 @@ QVariant toFile(ColumnType type, const QVariant &value)
     return value.toString();
 }
 
-// A value of the backup file as the account set takes it.
-QVariant fromFile(ColumnType type, const QVariant &value, const QString &table)
+// The value as a message shows it: short, and with no character that would
+// break the line.
+QString shown(const QVariant &value)
+{
+    QString text = value.toString().left(40);
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar(0xFFFD);
+    }
+    return text;
+}
+
+// A value of the backup file as the account set takes it, checked strictly
+// by the column's type: text is text, a quantity a whole number, an amount
+// exact decimal text within the range the database keeps. Empty when the
+// value does not fit; NULL stands for NULL, except for a row key.
+std::optional<QVariant> fromFile(ColumnType type, const QVariant &value)
 {
     if (value.isNull())
-        return {};
+        return type == ColumnType::Identity ? std::nullopt : std::optional<QVariant>(QVariant());
+    const int kind = value.typeId();
     switch (type) {
-    case ColumnType::Money:
-        if (const auto amount = Money::parse(value.toString()))
-            return amount->toPlainText();
-        throw BackupError(QStringLiteral("备份文件中表 %1 的金额无法读取：%2").arg(table, value.toString()));
+    case ColumnType::Money: {
+        // NUMERIC(18,2): sixteen digits before the point.
+        constexpr qint64 kLimit = 1'000'000'000'000'000'000;
+        const auto amount = kind == QMetaType::QString ? Money::parse(value.toString()) : std::nullopt;
+        if (!amount || amount->fen() <= -kLimit || amount->fen() >= kLimit)
+            return std::nullopt;
+        return amount->toPlainText();
+    }
     case ColumnType::Quantity:
-    case ColumnType::Identity:
+    case ColumnType::Identity: {
+        // Both are INTEGER (SERIAL) columns on PostgreSQL; a row key is a
+        // generated, positive number.
+        const qint64 lowest = type == ColumnType::Identity ? 1 : std::numeric_limits<qint32>::min();
+        if (kind != QMetaType::LongLong || value.toLongLong() < lowest
+            || value.toLongLong() > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        return value.toLongLong();
+    }
     case ColumnType::Fen:
+        // BIGINT on both backends.
+        if (kind != QMetaType::LongLong)
+            return std::nullopt;
         return value.toLongLong();
     case ColumnType::Flag:
+        if (kind != QMetaType::LongLong || (value.toLongLong() != 0 && value.toLongLong() != 1))
+            return std::nullopt;
         return value.toLongLong() != 0;
     case ColumnType::Text:
     case ColumnType::DateText:
     case ColumnType::CreatedAt:
         break;
     }
+    // PostgreSQL keeps no NUL in text, and text cut at one is text lost.
+    if (kind != QMetaType::QString || value.toString().contains(QChar(0)))
+        return std::nullopt;
     return value.toString();
 }
 
@@ -325,76 +364,183 @@ QString headerValue(const BackupFile &file, const QString &key)
     return query.next() ? query.value(0).toString() : QString();
 }
 
-// The tables of a file that this program can restore, with their rows;
-// throws BackupError for anything else.
-QHash<QString, qint64> checkedContents(const BackupFile &file)
+// A version of the header within [lowest, highest]; throws BackupError for
+// a newer one (this program must be upgraded first) and for one that is no
+// version at all (`unknown` with the text found).
+int versionBetween(const BackupFile &file, const QString &key, int lowest, int highest, const QString &unknown)
+{
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,9}$"));
+    const QString text = headerValue(file, key);
+    if (!digits.match(text).hasMatch())
+        throw BackupError(unknown.arg(shown(text)));
+    const int value = text.toInt();
+    if (value > highest)
+        throw BackupError(QStringLiteral("备份文件来自较新版本的程序，请先升级本程序"));
+    if (value < lowest)
+        throw BackupError(unknown.arg(text));
+    return value;
+}
+
+// Reading a view runs its query, which a planted file can make endless, and
+// a generated or virtual column runs code of the file's choosing too: only
+// plain tables (and their indexes) are read. Returns the tables.
+QStringList checkedPlainTables(const BackupFile &file)
+{
+    QSqlQuery objects = file.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    QStringList tables;
+    while (objects.next()) {
+        const QString type = objects.value(0).toString();
+        const QString name = objects.value(1).toString();
+        const bool virtualTable = objects.value(2).toString().simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+        if (type == QLatin1String("table") && !virtualTable)
+            tables << name;
+        else if (type != QLatin1String("index"))
+            throw BackupError(QStringLiteral("备份文件中的 %1 不是数据表，文件已被改动过，不能还原").arg(shown(name)));
+    }
+    for (const QString &table : tables) {
+        QSqlQuery columns = file.exec(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"), {table});
+        while (columns.next()) {
+            if (columns.value(1).toInt() != 0)
+                throw BackupError(QStringLiteral("备份文件中表 %1 的列 %2 不是普通的列，文件已被改动过，不能还原")
+                                      .arg(shown(table), shown(columns.value(0))));
+        }
+    }
+    return tables;
+}
+
+// The columns of a table as the file holds them, for the checks before a restore.
+QStringList fileColumns(const BackupFile &file, const QString &table)
+{
+    QStringList names;
+    QSqlQuery columns = file.exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (columns.next())
+        names << columns.value(0).toString();
+    return names;
+}
+
+// What a restore reads from a file that passed every check made before the
+// account set is touched.
+struct RestorePlan
+{
+    int schema = Schema::CurrentVersion;
+    // Per table of the schema: the columns to read and the rows the header promises.
+    QHash<QString, QStringList> columns;
+    QHash<QString, qint64> rows;
+};
+
+// Checks that the file is a complete backup this program can read: its
+// header, its versions, every table of the schema listed and present with
+// its columns. Throws BackupError for anything else, before anything changes.
+RestorePlan checkedPlan(const BackupFile &file)
 {
     const QString foreign = QStringLiteral("所选文件不是本软件的备份文件");
     try {
         QSqlQuery check = file.exec(QStringLiteral("PRAGMA quick_check"));
         if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
             throw BackupError(QStringLiteral("备份文件已损坏"));
+        const QStringList tables = checkedPlainTables(file);
         if (headerValue(file, QStringLiteral("format")) != kFormatName)
             throw BackupError(foreign);
+        if (!tables.contains(kContentsTable, Qt::CaseInsensitive))
+            throw BackupError(QStringLiteral("备份文件不完整，缺少表：%1").arg(kContentsTable));
     } catch (const DbError &) {
         // Not an SQLite file, a damaged one, or one without our header.
         throw BackupError(foreign);
     }
-    bool readable = false;
-    const int version = headerValue(file, QStringLiteral("version")).toInt(&readable);
-    if (!readable || version > BackupService::FormatVersion)
-        throw BackupError(QStringLiteral("备份文件来自较新版本的程序，请先升级本程序"));
-    const int schema = headerValue(file, QStringLiteral("schema")).toInt(&readable);
-    if (!readable || schema > Schema::CurrentVersion)
-        throw BackupError(QStringLiteral("备份文件来自较新版本的程序，请先升级本程序"));
+    versionBetween(file, QStringLiteral("version"), 1, BackupService::FormatVersion,
+                   QStringLiteral("备份文件的格式版本无法识别：%1"));
+    RestorePlan plan;
+    plan.schema = versionBetween(file, QStringLiteral("schema"), Schema::FirstVersion, Schema::CurrentVersion,
+                                 QStringLiteral("备份文件的数据版本无法识别：%1"));
 
-    QHash<QString, qint64> contents;
-    QSqlQuery listed = file.exec(QStringLiteral("SELECT TABLE_NAME, ROW_COUNT FROM %1").arg(kContentsTable));
+    // Bounded by the number of tables there can be, so a planted list is not read to its end.
+    const qsizetype known = Schema::tables().size();
+    QSqlQuery listed = file.exec(QStringLiteral("SELECT TABLE_NAME, ROW_COUNT FROM %1 LIMIT %2").arg(kContentsTable).arg(known + 1));
     while (listed.next()) {
-        const TableDef *table = Schema::table(listed.value(0).toString());
+        const TableDef *table = listed.value(0).typeId() == QMetaType::QString ? Schema::table(listed.value(0).toString()) : nullptr;
         if (!table)
-            throw BackupError(QStringLiteral("备份文件含有本程序不认识的表：%1").arg(listed.value(0).toString()));
-        const QSqlRecord columns = file.db().record(table->name);
-        if (columns.isEmpty())
-            throw BackupError(QStringLiteral("备份文件不完整，缺少表：%1").arg(table->name));
-        for (int i = 0; i < columns.count(); ++i) {
-            if (!table->columnNames().contains(columns.fieldName(i), Qt::CaseInsensitive))
-                throw BackupError(QStringLiteral("备份文件含有本程序不认识的列：%1.%2").arg(table->name, columns.fieldName(i)));
-        }
-        contents.insert(table->name, listed.value(1).toLongLong());
+            throw BackupError(QStringLiteral("备份文件含有本程序不认识的表：%1").arg(shown(listed.value(0))));
+        if (plan.rows.contains(table->name))
+            throw BackupError(QStringLiteral("备份文件把表 %1 列出了两次").arg(table->name));
+        if (listed.value(1).typeId() != QMetaType::LongLong || listed.value(1).toLongLong() < 0)
+            throw BackupError(QStringLiteral("备份文件中表 %1 的行数无法读取：%2").arg(table->name, shown(listed.value(1))));
+        plan.rows.insert(table->name, listed.value(1).toLongLong());
     }
-    return contents;
+    if (listed.lastError().isValid())
+        fail(listed);
+
+    for (const TableDef &table : Schema::tables()) {
+        // A table younger than the backup is left empty; the upgrade's row
+        // steps fill it as they filled the account set's own.
+        if (plan.schema < table.since && !plan.rows.contains(table.name))
+            continue;
+        const QString missing = QStringLiteral("备份文件不完整，缺少表：%1").arg(table.name);
+        if (!plan.rows.contains(table.name))
+            throw BackupError(missing);
+        const QStringList present = fileColumns(file, table.name);
+        if (present.isEmpty())
+            throw BackupError(missing);
+        for (const QString &column : present) {
+            if (!table.columnNames().contains(column, Qt::CaseInsensitive))
+                throw BackupError(QStringLiteral("备份文件含有本程序不认识的列：%1.%2").arg(table.name, shown(column)));
+        }
+        QStringList read;
+        for (const ColumnDef &column : table.columns) {
+            if (present.contains(column.name, Qt::CaseInsensitive))
+                read << column.name;
+            // Only the row keys are younger than the first version: a file
+            // from before them lacks them, and the rows get new ones.
+            else if (plan.schema >= Schema::RowKeysVersion || column.type != ColumnType::Identity)
+                throw BackupError(QStringLiteral("备份文件不完整，缺少列：%1.%2").arg(table.name, column.name));
+        }
+        plan.columns.insert(table.name, read);
+    }
+    return plan;
 }
 
-void copyTableFromFile(Database &db, const BackupFile &file, const TableDef &table, qint64 expectedRows)
+void copyTableFromFile(Database &db, const BackupFile &file, const TableDef &table, const RestorePlan &plan)
 {
-    // A file of an older schema may lack columns added since: they take
-    // their defaults.
-    const QSqlRecord present = file.db().record(table.name);
-    QStringList columns;
+    const QStringList columns = plan.columns.value(table.name);
+    const qint64 expectedRows = plan.rows.value(table.name);
     QList<ColumnType> types;
-    for (const ColumnDef &column : table.columns) {
-        if (present.indexOf(column.name) >= 0) {
-            columns << column.name;
-            types << column.type;
-        }
-    }
-    QSqlQuery rows = file.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.name));
+    for (const QString &name : columns)
+        types << std::find_if(table.columns.cbegin(), table.columns.cend(), [&name](const ColumnDef &c) { return c.name == name; })->type;
+    const QString wrongCount = QStringLiteral("备份文件不完整：表 %1 的行数不符").arg(table.name);
+
+    // One row past the promised count is enough to know the count is wrong.
+    QSqlQuery rows = file.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT ?").arg(columns.join(QStringLiteral(", ")), table.name),
+                               {std::min(expectedRows, std::numeric_limits<qint64>::max() - 1) + 1});
     BatchInsert insert(db.connection(), table.name, columns);
+    qint64 read = 0;
     while (rows.next()) {
-        for (int c = 0; c < columns.size(); ++c)
-            insert.add(fromFile(types.at(c), rows.value(c), table.name));
+        if (++read > expectedRows)
+            throw BackupError(wrongCount);
+        for (int c = 0; c < columns.size(); ++c) {
+            const std::optional<QVariant> value = fromFile(types.at(c), rows.value(c));
+            if (!value)
+                throw BackupError(QStringLiteral("备份文件中表 %1 第 %2 行 %3 列的值无法读取：%4")
+                                      .arg(table.name)
+                                      .arg(read)
+                                      .arg(columns.at(c), shown(rows.value(c))));
+            insert.add(*value);
+        }
     }
     if (rows.lastError().isValid())
         fail(rows);
     if (insert.finish() != expectedRows)
-        throw BackupError(QStringLiteral("备份文件不完整：表 %1 的行数不符").arg(table.name));
+        throw BackupError(wrongCount);
+}
 
-    for (const ColumnDef &column : table.columns) {
-        if (column.type != ColumnType::Identity)
-            continue;
-        if (const QString restart = db.driver().identityRestartStatement(table.name, column.name); !restart.isEmpty())
-            db.exec(restart);
+// The next generated row key of every table follows the restored ones.
+void restartIdentities(Database &db)
+{
+    for (const TableDef &table : Schema::tables()) {
+        for (const ColumnDef &column : table.columns) {
+            if (column.type != ColumnType::Identity || describesInstallation(table))
+                continue;
+            if (const QString restart = db.driver().identityRestartStatement(table.name, column.name); !restart.isEmpty())
+                db.exec(restart);
+        }
     }
 }
 
@@ -439,16 +585,22 @@ void BackupService::restore(const QString &file)
         throw BackupError(QStringLiteral("备份文件不存在：%1").arg(file));
     try {
         BackupFile in(file, BackupFile::Mode::Read);
-        const QHash<QString, qint64> contents = checkedContents(in);
+        const RestorePlan plan = checkedPlan(in);
         Transaction transaction(m_db);
-        emptyDataTables(m_db);
         for (const TableDef &table : Schema::tables()) {
-            if (!describesInstallation(table) && contents.contains(table.name))
-                copyTableFromFile(m_db, in, table, contents.value(table.name));
+            if (!describesInstallation(table))
+                m_db.exec(m_db.driver().emptyTableStatement(table.name));
+        }
+        for (const TableDef &table : Schema::tables()) {
+            if (!describesInstallation(table) && plan.columns.contains(table.name))
+                copyTableFromFile(m_db, in, table, plan);
         }
         // Rows of an older version get what the upgrade gave the account
         // set's own rows when it reached this version.
-        Schema::upgradeRows(m_db, headerValue(in, QStringLiteral("schema")).toInt());
+        Schema::upgradeRows(m_db, plan.schema);
+        // Last, once nothing can refuse the file any more: PostgreSQL does not
+        // undo a sequence's new value with the rest of a rolled-back transaction.
+        restartIdentities(m_db);
         transaction.commit();
     } catch (const DbError &error) {
         throw BackupError(error.message());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/SqlDriver.h"
 #include "schema/Schema.h"
 #include "values/Money.h"
 
@@ -120,6 +121,41 @@ inline QMap<QString, QStringList> contents(Database &db)
         all.insert(table.name, lines);
     }
     return all;
+}
+
+// A new row without a key of its own takes one past the restored ones.
+inline qint64 keyOfNewLine(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO SP_CGB (RK_BH) VALUES ('after-restore')"));
+    return db.scalar(QStringLiteral("SELECT ID FROM SP_CGB WHERE RK_BH = 'after-restore'")).toLongLong();
+}
+
+// Where each table's next generated row key comes from: PostgreSQL's
+// sequences (value and whether it was drawn), SQLite's sqlite_sequence.
+inline QStringList identityCounters(Database &db)
+{
+    QStringList counters;
+    for (const TableDef &table : Schema::tables()) {
+        for (const ColumnDef &column : table.columns) {
+            if (column.type != ColumnType::Identity)
+                continue;
+            if (db.driver().backend() == ConnectionSettings::Backend::Postgres) {
+                const QString sequence = db.scalar(QStringLiteral("SELECT pg_get_serial_sequence(:t, :c)"),
+                                                   {{QStringLiteral(":t"), table.name},
+                                                    {QStringLiteral(":c"), db.driver().foldIdentifier(column.name)}})
+                                             .toString();
+                QSqlQuery state = db.exec(QStringLiteral("SELECT last_value, is_called FROM %1").arg(sequence));
+                state.next();
+                counters << QStringLiteral("%1 %2 %3").arg(table.name, state.value(0).toString(), state.value(1).toString());
+            } else {
+                counters << table.name + QLatin1Char(' ')
+                                + db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :t"),
+                                            {{QStringLiteral(":t"), table.name}})
+                                      .toString();
+            }
+        }
+    }
+    return counters;
 }
 
 }

@@ -238,7 +238,7 @@ private slots:
     void gbkThatLooksLikeUtf8ReadsBack_data()
     {
         QTest::addColumn<QString>("value");
-        for (const char *word : {"陆", "路通", "鲁迅", "顺", "/srv/data/路通"})
+        for (const char *word : {"陆", "路通", "鲁迅", "顺", "/srv/data/路通", "门店数据", "/srv/门店/路通"})
             QTest::newRow(word) << QString::fromUtf8(word);
     }
     void gbkThatLooksLikeUtf8ReadsBack()
@@ -250,6 +250,30 @@ private slots:
         QVERIFY(DataConfig::setAccountSet(QStringLiteral("maindata")));
         QCOMPARE(DataConfig::address(), value);
         QVERIFY(readRaw(DataConfig::fileName()).contains(IniFile::encodeGbk(value)));
+    }
+
+    // A datacfg.ini without a byte order mark, as a program of this
+    // installation (GBK) or an editor on Linux (UTF-8) saved it. Many of
+    // these byte strings are valid in both encodings: 门店数据 in UTF-8 is
+    // GB18030 for "闂ㄥ簵鏁版嵁", 陆 in GBK is UTF-8 for "½".
+    void fileWithoutMarkIsReadByItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value");
+        for (const char *word : {"陆", "路通", "鲁迅", "顺", "/srv/data/路通", "门店数据", "/srv/门店/路通",
+                                 "/home/店长/门店数据", "岚舟进销存"}) {
+            const QString value = QString::fromUtf8(word);
+            QTest::addRow("GBK %s", word) << IniFile::encodeGbk(value) << value;
+            QTest::addRow("UTF-8 %s", word) << value.toUtf8() << value;
+        }
+    }
+    void fileWithoutMarkIsReadByItsBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        writeRaw(DataConfig::fileName(), "[uscfg]\r\nusnm=maindata\r\nusdz=" + bytes + "\r\n");
+        QCOMPARE(DataConfig::address(), value);
+        QCOMPARE(DataConfig::accountSet(), QStringLiteral("maindata"));
     }
 
     void utf8FileIsRead_data()

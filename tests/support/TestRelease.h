@@ -49,15 +49,15 @@ public:
     bool remove(const QString &name) const { return QFile::remove(QDir(m_ftp.localDir).filePath(name)); }
     QByteArray read(const QString &name) const { return readFile(QDir(m_ftp.localDir).filePath(name)); }
 
-    // Signs the folder as the publishing tool does.
-    bool sign(const QString &version = {}) const
+    // Signs the folder as the publishing tool does, as release number `number`.
+    bool sign(const QString &version = {}, qint64 number = 1) const
     {
         QTemporaryDir keyDir;
         const QString keyFile = keyDir.filePath(QStringLiteral("release.key"));
         if (!writeFile(keyFile, m_keys.secretKey))
             return false;
         QString error;
-        return ReleaseSignature::signFolder(m_ftp.localDir, keyFile, version, &error).has_value();
+        return ReleaseSignature::signFolder(m_ftp.localDir, keyFile, number, version, &error).has_value();
     }
     // Publishes a manifest written by hand, signed with the test key.
     bool signText(const QByteArray &manifest) const

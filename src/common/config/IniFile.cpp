@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 bool isSectionLine(const QString &trimmed, QString *name = nullptr)
@@ -90,6 +92,15 @@ bool isPlainName(const QString &name)
     return !name.trimmed().isEmpty();
 }
 
+// In valid UTF-8 a byte from c2 to df only ever starts a two-byte sequence.
+bool hasTwoByteUtf8Sequence(const QByteArray &utf8)
+{
+    return std::any_of(utf8.cbegin(), utf8.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0xC2 && byte <= 0xDF;
+    });
+}
+
 QStringList readLines(const QString &fileName)
 {
     QFile file(fileName);
@@ -114,16 +125,23 @@ QString IniFile::decode(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
-    // Every file this program writes is GB18030, and short GBK words such as
-    // 陆 (c2 bd) are valid UTF-8 as well: GBK wins whenever it fits, and only
-    // text that GB18030 cannot read is taken for UTF-8 (a file edited on Linux).
+    // Every file this program writes is GB18030, and a file edited on Linux
+    // is UTF-8 without a mark; many byte strings are valid in both. Chinese
+    // text in UTF-8 takes three bytes a character, so valid UTF-8 whose
+    // every multi-byte sequence is three bytes or longer (门店数据) reads as
+    // UTF-8. The GBK words that happen to be valid UTF-8 (陆 is c2 bd, "½"
+    // in UTF-8; 路通, 鲁迅, 顺) form two-byte sequences: with one of those,
+    // GBK wins whenever it fits.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(bytes);
+    const bool validUtf8 = !utf8.hasError();
+    if (validUtf8 && !hasTwoByteUtf8Sequence(bytes))
+        return asUtf8;
     QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
     const QString asGb18030 = gb18030(bytes);
     if (!gb18030.hasError() && !asGb18030.contains(QChar::ReplacementCharacter))
         return asGb18030;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8(bytes);
-    return utf8.hasError() ? asGb18030 : asUtf8;
+    return validUtf8 ? asUtf8 : asGb18030;
 }
 
 QByteArray IniFile::encodeGbk(const QString &text)

@@ -196,3 +196,11 @@ QString PostgresDriver::identityRestartStatement(const QString &table, const QSt
     return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) FROM %1")
         .arg(foldIdentifier(table), foldIdentifier(column));
 }
+
+QString PostgresDriver::emptyTableStatement(const QString &table) const
+{
+    // setval() and nextval() are never undone by a rollback, but a sequence
+    // restarted by TRUNCATE is a new one of this transaction: a rollback
+    // brings back the old one with the value it had.
+    return QStringLiteral("TRUNCATE TABLE %1 RESTART IDENTITY").arg(table);
+}

@@ -58,4 +58,8 @@ public:
     // that makes the next generated value follow the largest one, or empty
     // when the backend keeps track by itself.
     virtual QString identityRestartStatement(const QString &table, const QString &column) const = 0;
+    // Empties a table in a form that a rollback undoes whole, the table's
+    // identity counter included, whatever is done to that counter later in
+    // the same transaction.
+    virtual QString emptyTableStatement(const QString &table) const = 0;
 };

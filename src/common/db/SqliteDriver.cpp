@@ -197,3 +197,9 @@ QString SqliteDriver::identityRestartStatement(const QString &, const QString &)
     // AUTOINCREMENT remembers every inserted key, given or generated.
     return {};
 }
+
+QString SqliteDriver::emptyTableStatement(const QString &table) const
+{
+    // The AUTOINCREMENT counter is a row of sqlite_sequence, as transactional as any.
+    return QStringLiteral("DELETE FROM %1").arg(table);
+}

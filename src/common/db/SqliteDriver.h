@@ -29,6 +29,7 @@ public:
     bool isUniqueViolation(const QSqlError &error) const override;
     QString snapshotStatement() const override;
     QString identityRestartStatement(const QString &table, const QString &column) const override;
+    QString emptyTableStatement(const QString &table) const override;
 
 private:
     QSqlDatabase connect(const QString &connectionName, const QString &file) const;

@@ -51,6 +51,11 @@ namespace Schema {
 // 5: the stock ledger (KC_LSB), opened with one 期初 movement per stock row.
 inline constexpr int CurrentVersion = 5;
 inline constexpr int StockLedgerVersion = 5;
+// The tables have been there since version 1 (but those whose TableDef::since
+// names a later one); the row key (ID) of the line
+// tables came with version 2.
+inline constexpr int FirstVersion = 1;
+inline constexpr int RowKeysVersion = 2;
 
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);

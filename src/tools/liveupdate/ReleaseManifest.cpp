@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -57,6 +58,8 @@ QByteArray ReleaseManifest::toText() const
 {
     QByteArray text = Header + '\n';
     text += "version\t" + version.toUtf8() + '\n';
+    if (release > 0)
+        text += "release\t" + QByteArray::number(release) + '\n';
     for (const ReleaseFile &file : files) {
         text += "file\t" + file.sha256.toHex() + '\t' + QByteArray::number(file.size) + '\t'
                 + (file.executable ? "x" : "-") + '\t' + file.name.toUtf8() + '\n';
@@ -96,6 +99,12 @@ std::optional<ReleaseManifest> ReleaseManifest::parse(const QByteArray &text, QS
                 return refused(error, QStringLiteral("bad version name"));
             continue;
         }
+        if (kind == "release" && fields.size() == 2 && manifest.release == 0) {
+            manifest.release = releaseNumber(fields.at(1));
+            if (manifest.release == 0)
+                return refused(error, QStringLiteral("bad release number"));
+            continue;
+        }
         if (kind != "file" || fields.size() != 5)
             return refused(error, QStringLiteral("bad line %1").arg(i + 1));
         ReleaseFile file;
@@ -121,9 +130,18 @@ std::optional<ReleaseManifest> ReleaseManifest::parse(const QByteArray &text, QS
     return manifest;
 }
 
-std::optional<ReleaseManifest> ReleaseManifest::describeFolder(const QString &folder, const QString &version,
-                                                               QString *error)
+qint64 ReleaseManifest::releaseNumber(const QByteArray &text)
 {
+    // Digits only, no sign, no leading zero, far below the largest qint64.
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,14}$"));
+    return digits.match(QString::fromLatin1(text)).hasMatch() ? text.toLongLong() : 0;
+}
+
+std::optional<ReleaseManifest> ReleaseManifest::describeFolder(const QString &folder, qint64 release,
+                                                               const QString &version, QString *error)
+{
+    if (release <= 0)
+        return refused(error, QStringLiteral("no release number: give each release a number larger than the last one's"));
     const QDir dir(folder);
     if (!dir.exists())
         return refused(error, QStringLiteral("no such folder: ") + folder);
@@ -136,6 +154,7 @@ std::optional<ReleaseManifest> ReleaseManifest::describeFolder(const QString &fo
 
     ReleaseManifest manifest;
     manifest.version = version;
+    manifest.release = release;
     for (const QString &name : names) {
         const QFileInfo info(dir.filePath(name));
         if (!info.isFile() || info.isSymLink())
@@ -237,14 +256,14 @@ QByteArray createKeyFile(const QString &secretKeyFile, QString *error)
     return pair.publicKey;
 }
 
-std::optional<ReleaseManifest> signFolder(const QString &folder, const QString &secretKeyFile,
+std::optional<ReleaseManifest> signFolder(const QString &folder, const QString &secretKeyFile, qint64 number,
                                           const QString &version, QString *error)
 {
     QFile keyFile(secretKeyFile);
     if (!keyFile.open(QIODevice::ReadOnly))
         return refused(error, QStringLiteral("cannot read the key file ") + secretKeyFile);
     QByteArray secretKey = keyFile.readAll();
-    std::optional<ReleaseManifest> release = ReleaseManifest::describeFolder(folder, version, error);
+    std::optional<ReleaseManifest> release = ReleaseManifest::describeFolder(folder, number, version, error);
     QByteArray signature;
     if (release)
         signature = sign(release->toText(), secretKey);

@@ -24,8 +24,10 @@ struct ReleaseFile
 // Text form, UTF-8, one entry per line, fields separated by tabs:
 //     STOCKDESK-RELEASE 1
 //     version <TAB> name of the release
+//     release <TAB> release number: a whole number, larger for every later release
 //     file <TAB> sha256 in hex <TAB> size <TAB> "x" or "-" <TAB> file name
 // The signature is a separate file: the detached signature in Base64.
+// Manifests signed before releases were numbered have no release line.
 struct ReleaseManifest
 {
     static inline const QString FileName = QStringLiteral("release.manifest");
@@ -37,6 +39,9 @@ struct ReleaseManifest
 
     QString version;
     QList<ReleaseFile> files;
+    // Orders releases, so an older manifest replayed from a server is never
+    // taken for an update; 0 for a manifest without a number.
+    qint64 release = 0;
 
     QByteArray toText() const;
     // Empty when the text is not a well-formed manifest of installable files;
@@ -49,11 +54,15 @@ struct ReleaseManifest
     static bool isInstallableName(const QString &name);
 
     // Describes every file directly inside `folder` (except the manifest and
-    // its signature). The version is the given name, or else the name of the
-    // first text file of the folder by name. Empty with `error` set when the
-    // folder holds something that cannot be published.
-    static std::optional<ReleaseManifest> describeFolder(const QString &folder, const QString &version,
+    // its signature) as release number `release` (1 or more). The version is
+    // the given name, or else the name of the first text file of the folder
+    // by name. Empty with `error` set when the folder holds something that
+    // cannot be published.
+    static std::optional<ReleaseManifest> describeFolder(const QString &folder, qint64 release, const QString &version,
                                                          QString *error);
+    // A release number as the text form and the command line write it;
+    // 0 when the text is not one.
+    static qint64 releaseNumber(const QByteArray &text);
 };
 
 // Ed25519 keys and signatures (libsodium), kept as Base64 text.
@@ -77,10 +86,11 @@ QByteArray publicKeyOf(const QByteArray &secretKey);
 // exists already or cannot be written.
 QByteArray createKeyFile(const QString &secretKeyFile, QString *error);
 
-// Describes the release folder and writes the manifest and its signature into
-// it, signed with the secret key kept in `secretKeyFile`. Empty with `error`
-// set when the folder cannot be published or the key cannot be read.
-std::optional<ReleaseManifest> signFolder(const QString &folder, const QString &secretKeyFile,
+// Describes the release folder as release number `release` and writes the
+// manifest and its signature into it, signed with the secret key kept in
+// `secretKeyFile`. Empty with `error` set when the folder cannot be published
+// or the key cannot be read.
+std::optional<ReleaseManifest> signFolder(const QString &folder, const QString &secretKeyFile, qint64 release,
                                           const QString &version, QString *error);
 
 }

@@ -80,11 +80,21 @@ bool swapOut(const QString &name)
     return true;
 }
 
+// The release's files and its manifest, which names the release the program
+// folder holds, in the order they are moved in.
+QStringList swappedNames(const ReleaseManifest &release)
+{
+    QStringList names;
+    for (const ReleaseFile &file : release.files)
+        names << file.name;
+    return names << ReleaseManifest::FileName;
+}
+
 bool rollBack(const ReleaseManifest &release)
 {
     bool whole = true;
-    for (const ReleaseFile &file : release.files)
-        whole = swapOut(file.name) && whole;
+    for (const QString &name : swappedNames(release))
+        whole = swapOut(name) && whole;
     return whole;
 }
 
@@ -93,11 +103,17 @@ bool rollBack(const ReleaseManifest &release)
 // later start which files belong to the swap.
 bool swapAll(const ReleaseManifest &release)
 {
-    for (const ReleaseFile &file : release.files) {
-        if (!swapIn(file.name))
+    for (const QString &name : swappedNames(release)) {
+        if (!swapIn(name))
             return false;
     }
     return DataConfig::setUpdateMarker(release.version);
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 // The updater and a starting main program both work on the staging folder;
@@ -118,6 +134,12 @@ bool settleStaging()
     if (!journal.isEmpty()) {
         const std::optional<ReleaseManifest> release = ReleaseManifest::parse(journal);
         if (!release)
+            return false;
+        // A swap journalled before the manifest was staged with the files
+        // stages it now: the journal holds its very text.
+        const QString manifest = ReleaseManifest::FileName;
+        if (!exists(newFile(manifest)) && !exists(oldFile(manifest)) && readSmallFile(installedFile(manifest)) != journal
+            && (!QDir().mkpath(newFolder()) || !writeWhole(newFile(manifest), journal)))
             return false;
         if (!swapAll(*release) && !rollBack(*release))
             return false;
@@ -156,6 +178,12 @@ UpdateService::UpdateService(UpdateSource source)
 QString UpdateService::stagingFolder()
 {
     return ProgramFolder::file(ReleaseManifest::StagingFolderName) + QLatin1Char('/');
+}
+
+qint64 UpdateService::installedRelease()
+{
+    const std::optional<ReleaseManifest> installed = ReleaseManifest::parse(readSmallFile(installedFile(ReleaseManifest::FileName)));
+    return installed ? installed->release : 0;
 }
 
 QString UpdateService::lockFile()
@@ -203,15 +231,25 @@ UpdateService::Result UpdateService::fetchAndInstall(const Progress &progress) c
     const std::optional<ReleaseManifest> release = ReleaseManifest::parse(text, &why);
     if (!release)
         return failed(why);
-    if (release->version == DataConfig::updateMarker())
-        return {Outcome::UpToDate, release->version, {}};
+    const qint64 installed = installedRelease();
+    const auto outcome = [&](Outcome kind, const QString &detail = {}) {
+        return Result{kind, release->version, detail, release->release, installed};
+    };
+    // A manifest without a number was signed before releases were numbered,
+    // so before the updater that reads this one: never newer than what runs.
+    if (release->release == 0)
+        return outcome(Outcome::Older, QStringLiteral("the manifest has no release number: it is older than this installation"));
+    if (release->release < installed)
+        return outcome(Outcome::Older, QStringLiteral("release %1 is older than the installed release %2").arg(release->release).arg(installed));
+    if (release->release == installed)
+        return outcome(Outcome::UpToDate);
 
     why = stage(server, *release, progress);
     if (why.isEmpty())
         why = install(*release, text);
     if (!why.isEmpty())
-        return failed(why, release->version);
-    return {Outcome::Updated, release->version, {}};
+        return outcome(Outcome::Failed, why);
+    return outcome(Outcome::Updated);
 }
 
 QString UpdateService::stage(const FileTransfer &server, const ReleaseManifest &release, const Progress &progress)
@@ -238,8 +276,9 @@ QString UpdateService::stage(const FileTransfer &server, const ReleaseManifest &
 
 QString UpdateService::install(const ReleaseManifest &release, const QByteArray &manifestText)
 {
-    QSaveFile journal(journalFile());
-    if (!journal.open(QIODevice::WriteOnly) || journal.write(manifestText) != manifestText.size() || !journal.commit())
+    if (!writeWhole(newFile(ReleaseManifest::FileName), manifestText))
+        return QStringLiteral("cannot write ") + newFile(ReleaseManifest::FileName);
+    if (!writeWhole(journalFile(), manifestText))
         return QStringLiteral("cannot write ") + journalFile();
     // Should the journal outlive either outcome, the next start finishes the
     // swap, which is safe: every staged file has been checked.

@@ -127,18 +127,21 @@ int releaseKey(const QStringList &args)
 
 int signRelease(const QStringList &args)
 {
-    if (args.size() != 3 && args.size() != 4) {
-        err() << "用法: stockctl sign-release 发布文件夹 私钥文件 [版本名]\n";
+    const qint64 number = ReleaseManifest::releaseNumber(args.value(3).toLatin1());
+    if ((args.size() != 4 && args.size() != 5) || number == 0) {
+        err() << "用法: stockctl sign-release 发布文件夹 私钥文件 发布号 [版本名]\n"
+                 "发布号是正整数，每次发布都要比上一次大\n";
         return 2;
     }
     QString error;
     const std::optional<ReleaseManifest> release =
-        ReleaseSignature::signFolder(args.at(1), args.at(2), args.value(3), &error);
+        ReleaseSignature::signFolder(args.at(1), args.at(2), number, args.value(4), &error);
     if (!release) {
         err() << error << "\n";
         return 1;
     }
-    out() << "版本 " << release->version << "，文件 " << release->files.size() << " 个，已签名\n";
+    out() << "版本 " << release->version << "（发布号 " << release->release << "），文件 " << release->files.size()
+          << " 个，已签名\n";
     QFile keyFile(args.at(2));
     if (keyFile.open(QIODevice::ReadOnly)
         && ReleaseSignature::publicKeyOf(keyFile.readAll()) != QByteArray(MakerReleasePublicKey)) {
@@ -264,8 +267,11 @@ int main(int argc, char *argv[])
         "                                   receipt), over a few hundred goods of the catalogue (300 demo goods\n"
         "                                   are added first when it has none); stock rows follow the lines\n"
         "  release-key KEYFILE              make a release key pair; the secret key goes into the new file KEYFILE\n"
-        "  sign-release DIR KEYFILE [NAME]  write the signed manifest of the release folder DIR (version NAME,\n"
-        "                                   or else the name of its first .txt file)\n"
+        "  sign-release DIR KEYFILE RELEASE [NAME]\n"
+        "                                   write the signed manifest of the release folder DIR as release number\n"
+        "                                   RELEASE (larger than every earlier release's; installations refuse a\n"
+        "                                   release not newer than theirs), version NAME or else the name of its\n"
+        "                                   first .txt file\n"
         "  import-goods|import-customers|import-suppliers CODE FILE\n"
         "                                   import goods, customers or suppliers from an .xlsx or .csv file\n"
         "  backup CODE FILE                 back account set CODE up into FILE (replaced when complete)\n"

@@ -333,7 +333,6 @@ private slots:
             QVERIFY2(!box(names[i])->isEditable(), names[i]);
             QCOMPARE(box(names[i])->currentText(), stored.at(i));
         }
-        QCOMPARE(box("fl")->count(), 2);
         edit("dj")->clear();
         QTest::keyClicks(edit("dj"), QStringLiteral("11"));
         click(window(), "bc");

@@ -397,8 +397,9 @@ private slots:
         QCOMPARE(rows.size(), lines + 1);
         const QStringList titles = texts(rows[0].toArray());
         QCOMPARE(titles.size(), 12);
-        QCOMPARE(titles.first(), QStringLiteral("     采购编号"));
-        QCOMPARE(titles.last(), QStringLiteral("    操作员"));
+        // The grid centres its titles with blanks; the sheet's carry none.
+        QCOMPARE(titles.first(), QStringLiteral("采购编号"));
+        QCOMPARE(titles.last(), QStringLiteral("操作员"));
         QCOMPARE(texts(rows[lines].toArray()).first(), number(lines));
     }
 };

@@ -7,6 +7,7 @@
 #include "grid/PagedGridModel.h"
 #include "registers/SalesAndPurchaseLines.h"
 #include "registers/windows/StatisticsWindow.h"
+#include "reports/windows/ReportOutput.h"
 #include "values/AppClock.h"
 
 #include <QApplication>
@@ -154,6 +155,8 @@ private slots:
         const auto detach = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
         click(window(), "BitBtn4");
         QCOMPARE(opened.urls.size(), 1);
+        QCOMPARE(m_messages->texts(), QStringList{ReportOutput::exportedText(opened.urls.first().toLocalFile())});
+        m_messages->clear();
         const QJsonObject book = readBack(opened.urls.first().toLocalFile());
         QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("采购信息表"));
         QCOMPARE(book["title"].toString(), QStringLiteral("【复印纸】   【2024-02-01】～【2024-02-29】"));

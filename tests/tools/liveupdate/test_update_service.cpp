@@ -2,6 +2,7 @@
 #include "config/AppConfig.h"
 #include "config/DataConfig.h"
 #include "tools/liveupdate/ReleaseKey.h"
+#include "support/FuzzMutations.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestRelease.h"
 #include "tools/liveupdate/UpdateService.h"
@@ -62,10 +63,10 @@ private:
     }
 
     // The 2026-12 release: a new main program, a new library and its marker.
-    static bool publish(const TestRelease &release)
+    static bool publish(const TestRelease &release, qint64 number = 1)
     {
         return release.put(NewVersion, "release notes") && release.put(QStringLiteral("stockdesk"), "new desk", true)
-               && release.put(QStringLiteral("libstock.so"), "new lib") && release.sign();
+               && release.put(QStringLiteral("libstock.so"), "new lib") && release.sign({}, number);
     }
 
 private slots:
@@ -145,7 +146,7 @@ private slots:
         const TestRelease release(ftp);
         QVERIFY(release.put(NewVersion, "release notes") && release.put(QStringLiteral("stockdesk"), "new desk", true));
         QProcess sign;
-        sign.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("sign-release"), ftp.localDir, keyFile});
+        sign.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("sign-release"), ftp.localDir, keyFile, QStringLiteral("3")});
         QVERIFY(sign.waitForFinished(60000));
         QCOMPARE(sign.exitCode(), 0);
         // A key of its own is not the one installations trust: the tool says so.
@@ -156,6 +157,72 @@ private slots:
         QCOMPARE(result.outcome, UpdateService::Outcome::Updated);
         QCOMPARE(readFile(installed(QStringLiteral("stockdesk"))), QByteArray("new desk"));
         QCOMPARE(DataConfig::updateMarker(), NewVersion);
+        QCOMPARE(UpdateService::installedRelease(), qint64(3));
+
+        // Without a release number the tool signs nothing.
+        QProcess unnumbered;
+        unnumbered.start(QStringLiteral(STOCKCTL_PATH), {QStringLiteral("sign-release"), ftp.localDir, keyFile});
+        QVERIFY(unnumbered.waitForFinished(60000));
+        QCOMPARE(unnumbered.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(unnumbered.readAllStandardError()).contains(QStringLiteral("发布号")));
+    }
+
+    // The installation holds release 7 of 2026-12. Only a larger number is
+    // installed: the same one is up to date, and a smaller one, or one from
+    // before releases were numbered (an old manifest replayed from a plain
+    // FTP address, say), is refused with nothing fetched or changed.
+    void onlyANewerReleaseIsInstalled_data()
+    {
+        QTest::addColumn<qint64>("offered");
+        QTest::addColumn<UpdateService::Outcome>("outcome");
+        QTest::newRow("older, replayed") << qint64(6) << UpdateService::Outcome::Older;
+        QTest::newRow("far older") << qint64(1) << UpdateService::Outcome::Older;
+        QTest::newRow("unnumbered") << qint64(0) << UpdateService::Outcome::Older;
+        QTest::newRow("the same") << qint64(7) << UpdateService::Outcome::UpToDate;
+        QTest::newRow("newer") << qint64(8) << UpdateService::Outcome::Updated;
+    }
+    void onlyANewerReleaseIsInstalled()
+    {
+        QFETCH(qint64, offered);
+        QFETCH(UpdateService::Outcome, outcome);
+        REQUIRE_TEST_FTP(ftp);
+        const TestRelease current(ftp);
+        QVERIFY(publish(current, 7));
+        QCOMPARE(UpdateService(current.source()).run().outcome, UpdateService::Outcome::Updated);
+        QCOMPARE(UpdateService::installedRelease(), qint64(7));
+        // The number lies in the program folder, in the installed release's manifest.
+        QCOMPARE(ReleaseManifest::parse(readFile(installed(ReleaseManifest::FileName)))->release, qint64(7));
+
+        // The server now offers other files under the same key.
+        QVERIFY(current.put(QStringLiteral("stockdesk"), "offered desk", true));
+        if (offered > 0) {
+            QVERIFY(current.sign(QStringLiteral("offered.txt"), offered));
+        } else {
+            QVERIFY(current.sign(QStringLiteral("offered.txt"), 1));
+            QByteArray manifest = current.read(ReleaseManifest::FileName);
+            manifest.replace("release\t1\n", "");
+            QVERIFY(current.signText(manifest));
+        }
+        const auto before = snapshot(ProgramFolder::path());
+        bool fetched = false;
+
+        const UpdateService::Result result =
+            UpdateService(current.source()).run([&fetched](int, int, const QString &) { fetched = true; });
+
+        QCOMPARE(result.outcome, outcome);
+        QCOMPARE(result.release, offered);
+        QCOMPARE(result.installedRelease, qint64(7));
+        if (outcome == UpdateService::Outcome::Updated) {
+            QCOMPARE(readFile(installed(QStringLiteral("stockdesk"))), QByteArray("offered desk"));
+            QCOMPARE(UpdateService::installedRelease(), offered);
+            QCOMPARE(DataConfig::updateMarker(), QStringLiteral("offered.txt"));
+        } else {
+            QVERIFY(!fetched);
+            QCOMPARE(snapshot(ProgramFolder::path()), before);
+            QCOMPARE(UpdateService::installedRelease(), qint64(7));
+        }
+        if (outcome == UpdateService::Outcome::Older)
+            QVERIFY2(result.detail.contains(QLatin1String("older")), qPrintable(result.detail));
     }
 
     void installedReleaseIsNotFetchedAgain()
@@ -263,12 +330,53 @@ private slots:
         QCOMPARE(snapshot(ProgramFolder::path()), before);
     }
 
+    // Signed manifests mutated in every way, as a bounded loop (signed, so
+    // that the checks after the signature's are reached): each run installs
+    // the listed files whole, exactly as listed, or changes nothing at all.
+    void mutatedSignedManifestsInstallWholeOrNothing()
+    {
+        REQUIRE_TEST_FTP(ftp);
+        const TestRelease release(ftp);
+        QVERIFY(publish(release, 5));
+        QVERIFY(release.put(QStringLiteral("report"), "a file where a folder is"));
+        const QByteArray seed = release.read(ReleaseManifest::FileName);
+        const QList<QByteArray> tokens = {"\t", "\n", "release\t", "\t4\n", "\t6\n", "file\t", "stockdesk", "report",
+                                          "notes.txt", "../", "datacfg.ini", "release.manifest", "x", "-", "0"};
+        QRandomGenerator random(FuzzMutations::seed());
+        const int runs = FuzzMutations::runs(150);
+        int updated = 0;
+        for (int run = 0; run < runs; ++run) {
+            QVERIFY(install());
+            const QByteArray text = FuzzMutations::mutated(random, seed, tokens);
+            QVERIFY(release.signText(text));
+            const auto before = snapshot(ProgramFolder::path());
+
+            const UpdateService::Result result = UpdateService(release.source()).run();
+
+            const QString where = QStringLiteral("input %1").arg(run);
+            if (result.outcome != UpdateService::Outcome::Updated) {
+                QVERIFY2(snapshot(ProgramFolder::path()) == before, qPrintable(where));
+                continue;
+            }
+            ++updated;
+            const std::optional<ReleaseManifest> installedRelease = ReleaseManifest::parse(text);
+            QVERIFY2(installedRelease && installedRelease->release > 0, qPrintable(where));
+            for (const ReleaseFile &file : installedRelease->files)
+                QVERIFY2(sha256OfFile(installed(file.name)) == file.sha256, qPrintable(where + file.name));
+            QCOMPARE(readFile(installed(ReleaseManifest::FileName)), text);
+            QVERIFY(!QFileInfo::exists(UpdateService::stagingFolder()));
+        }
+        QVERIFY2(updated > 0 && updated < runs, qPrintable(QString::number(updated)));
+    }
+
     // The swap was cut short after the main program had been replaced and
     // before the library was moved in.
     void interruptedSwapIsFinishedAtTheNextStart()
     {
-        const ReleaseManifest release{NewVersion, {describe(QStringLiteral("stockdesk"), "new desk"),
-                                                   describe(QStringLiteral("libstock.so"), "new lib")}};
+        const ReleaseManifest release{NewVersion,
+                                      {describe(QStringLiteral("stockdesk"), "new desk"),
+                                       describe(QStringLiteral("libstock.so"), "new lib")},
+                                      5};
         const QString staging = UpdateService::stagingFolder();
         QVERIFY(writeFile(staging + QStringLiteral("swap.journal"), release.toText()));
         QVERIFY(writeFile(staging + QStringLiteral("old/stockdesk"), "old desk"));
@@ -280,6 +388,8 @@ private slots:
         QCOMPARE(readFile(installed(QStringLiteral("stockdesk"))), QByteArray("new desk"));
         QCOMPARE(readFile(installed(QStringLiteral("libstock.so"))), QByteArray("new lib"));
         QCOMPARE(DataConfig::updateMarker(), NewVersion);
+        QCOMPARE(readFile(installed(ReleaseManifest::FileName)), release.toText());
+        QCOMPARE(UpdateService::installedRelease(), qint64(5));
         QVERIFY(!QFileInfo::exists(staging));
     }
 

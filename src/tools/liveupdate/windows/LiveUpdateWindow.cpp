@@ -110,7 +110,17 @@ void LiveUpdateWindow::runUpdate()
         [this](int index, int count, const QString &name) { showProgress(index, count, name); });
     switch (result.outcome) {
     case UpdateService::Outcome::UpToDate:
-        Messages::information(this, QStringLiteral("提示"), QStringLiteral("程序已经是最新版本，无需更新"));
+        Messages::information(this, QStringLiteral("提示"), QStringLiteral("当前已是最新版本"));
+        break;
+    case UpdateService::Outcome::Older:
+        // An older release offered by the server is a replay or a mistake;
+        // either way the workstation keeps what it has, and says why.
+        Messages::warning(this, QStringLiteral("更新失败"),
+                          result.release > 0
+                              ? QStringLiteral("服务器上的版本（发布号 %1）比本机已安装的版本（发布号 %2）旧，已拒绝安装")
+                                    .arg(result.release)
+                                    .arg(result.installedRelease)
+                              : QStringLiteral("服务器上的版本没有发布号，比本机已安装的版本旧，已拒绝安装"));
         break;
     case UpdateService::Outcome::Updated:
         Messages::plain(this, QStringLiteral("更新已完成"));

@@ -16,7 +16,7 @@ namespace {
 const QString FailureText = QStringLiteral("连接服务器失败，您可以尝试去官网下载最新版本,谢谢您的使用");
 const QString Version = QStringLiteral("2026-12.txt");
 
-enum class Case { UpToDate, FirstUpdate, Unreachable, TamperedFile, BadSignature, NameLeavingFolder };
+enum class Case { UpToDate, FirstUpdate, OlderRelease, Unnumbered, Unreachable, TamperedFile, BadSignature, NameLeavingFolder };
 
 void clickStart(LiveUpdateWindow &window)
 {
@@ -58,7 +58,12 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
         QTest::newRow("already up to date") << Case::UpToDate << int(QMessageBox::Information) << QStringLiteral("提示")
-                                            << QStringLiteral("程序已经是最新版本，无需更新");
+                                            << QStringLiteral("当前已是最新版本");
+        QTest::newRow("older release") << Case::OlderRelease << int(QMessageBox::Warning) << QStringLiteral("更新失败")
+                                       << QStringLiteral("服务器上的版本（发布号 1）比本机已安装的版本（发布号 2）旧，已拒绝安装");
+        QTest::newRow("release without a number")
+            << Case::Unnumbered << int(QMessageBox::Warning) << QStringLiteral("更新失败")
+            << QStringLiteral("服务器上的版本没有发布号，比本机已安装的版本旧，已拒绝安装");
         QTest::newRow("first update") << Case::FirstUpdate << int(QMessageBox::NoIcon) << QString()
                                       << QStringLiteral("更新已完成");
         QTest::newRow("unreachable server") << Case::Unreachable << int(QMessageBox::Question)
@@ -83,7 +88,16 @@ private slots:
         UpdateSource source = release.source();
         switch (kind) {
         case Case::UpToDate:
+            // The installed release's manifest is the one on the server.
+            QVERIFY(writeFile(ProgramFolder::file(ReleaseManifest::FileName), release.read(ReleaseManifest::FileName)));
             QVERIFY(DataConfig::setUpdateMarker(Version));
+            break;
+        case Case::OlderRelease:
+            QVERIFY(writeFile(ProgramFolder::file(ReleaseManifest::FileName),
+                              release.read(ReleaseManifest::FileName).replace("release\t1\n", "release\t2\n")));
+            break;
+        case Case::Unnumbered:
+            QVERIFY(release.signText(release.read(ReleaseManifest::FileName).replace("release\t1\n", "")));
             break;
         case Case::FirstUpdate:
             break;
