@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "documents/DemoDocuments.h"
 #include "masterdata/DemoGoods.h"
+#include "masterdata/GoodsCatalogService.h"
 #include "masterdata/MasterDataImport.h"
 #include "schema/Schema.h"
 #include "stock/StockCheckService.h"
@@ -236,14 +237,20 @@ int checkStock(const ConnectionSettings &settings, const QStringList &args)
     // An account set from before the ledger gets it, opened, as a login would.
     Schema::upgrade(db);
     const QList<StockDifference> differences = StockCheckService(db).differences();
-    if (differences.isEmpty()) {
+    // Goods that share a barcode share one stock row, which no sum can tell apart.
+    const QList<SharedBarcode> shared = GoodsCatalogService(db).sharedBarcodes();
+    if (differences.isEmpty() && shared.isEmpty()) {
         out() << "库存核对无差异\n";
         return 0;
     }
-    out() << StockCheckService::titles().join(QLatin1Char('\t')) << "\n";
-    for (const StockDifference &difference : differences)
-        out() << StockCheckService::cells(difference).join(QLatin1Char('\t')) << "\n";
-    out() << "共有 " << differences.size() << " 个条码的库存与流水或单据不符\n";
+    if (!differences.isEmpty()) {
+        out() << StockCheckService::titles().join(QLatin1Char('\t')) << "\n";
+        for (const StockDifference &difference : differences)
+            out() << StockCheckService::cells(difference).join(QLatin1Char('\t')) << "\n";
+        out() << "共有 " << differences.size() << " 个条码的库存与流水或单据不符\n";
+    }
+    if (!shared.isEmpty())
+        out() << GoodsCatalogService::sharedBarcodesText(shared) << "\n";
     return 1;
 }
 
@@ -277,7 +284,8 @@ int main(int argc, char *argv[])
         "  backup CODE FILE                 back account set CODE up into FILE (replaced when complete)\n"
         "  restore CODE FILE                replace the rows of account set CODE with those of backup FILE\n"
         "  check-stock CODE                 compare every barcode's stock with its ledger movements and its\n"
-        "                                   audited register lines; exit code 1 when any differs"));
+        "                                   audited register lines, and list barcodes that several goods\n"
+        "                                   share; exit code 1 when any differs or is shared"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "

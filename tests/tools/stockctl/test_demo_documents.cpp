@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,6 +136,25 @@ private slots:
         QCOMPARE(differs, 1);
         QVERIFY2(listing.contains(barcode + QLatin1Char('\t')), qPrintable(listing));
         QCOMPARE(run({"check-stock", "shop", "extra"}).first, 2);
+
+        // Goods that share a barcode (stored before saving refused it) are
+        // listed even while every sum agrees.
+        shop.exec(QStringLiteral("UPDATE SP_XXB SET SP_GJSL = SP_GJSL - 1 WHERE SP_TM = :tm"), {{":tm", barcode}});
+        QCOMPARE(run({"check-stock", "shop"}).first, 0);
+        const QStringList codes = [&shop] {
+            QSqlQuery two = shop.exec(QStringLiteral("SELECT SP_BH FROM SP_JCXXB ORDER BY SP_BH LIMIT 2"));
+            QStringList found;
+            while (two.next())
+                found << two.value(0).toString();
+            return found;
+        }();
+        QCOMPARE(codes.size(), 2);
+        shop.exec(QStringLiteral("UPDATE SP_JCXXB SET SP_TM = '6900000000001' WHERE SP_BH IN (:a, :b)"),
+                  {{":a", codes.at(0)}, {":b", codes.at(1)}});
+        const auto [sharedCode, sharedListing] = run({"check-stock", "shop"});
+        QCOMPARE(sharedCode, 1);
+        QVERIFY2(sharedListing.contains(QStringLiteral("条码 6900000000001：%1、%2").arg(codes.at(0), codes.at(1))),
+                 qPrintable(sharedListing));
     }
 };
 
