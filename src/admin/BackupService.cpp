@@ -25,6 +25,8 @@
 namespace {
 
 const QString kFormatName = QStringLiteral("StockDesk account-set backup");
+// What a file without our header, or no SQLite file at all, is refused with.
+const QString kForeignFile = QStringLiteral("所选文件不是本软件的备份文件");
 // KEY, VALUE: format, version, schema, backend, account_set, created.
 const QString kHeaderTable = QStringLiteral("STOCKDESK_BACKUP");
 // TABLE_NAME, ROW_COUNT: every table the file holds, with its rows.
@@ -433,19 +435,18 @@ struct RestorePlan
 // its columns. Throws BackupError for anything else, before anything changes.
 RestorePlan checkedPlan(const BackupFile &file)
 {
-    const QString foreign = QStringLiteral("所选文件不是本软件的备份文件");
     try {
         QSqlQuery check = file.exec(QStringLiteral("PRAGMA quick_check"));
         if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
             throw BackupError(QStringLiteral("备份文件已损坏"));
         const QStringList tables = checkedPlainTables(file);
         if (headerValue(file, QStringLiteral("format")) != kFormatName)
-            throw BackupError(foreign);
+            throw BackupError(kForeignFile);
         if (!tables.contains(kContentsTable, Qt::CaseInsensitive))
             throw BackupError(QStringLiteral("备份文件不完整，缺少表：%1").arg(kContentsTable));
     } catch (const DbError &) {
         // Not an SQLite file, a damaged one, or one without our header.
-        throw BackupError(foreign);
+        throw BackupError(kForeignFile);
     }
     versionBetween(file, QStringLiteral("version"), 1, BackupService::FormatVersion,
                    QStringLiteral("备份文件的格式版本无法识别：%1"));
@@ -609,20 +610,19 @@ void BackupService::restore(const QString &file)
 
 QDateTime BackupService::createdAt(const QString &file)
 {
-    const QString foreign = QStringLiteral("所选文件不是本软件的备份文件");
     if (!QFileInfo(file).isFile())
         throw BackupError(QStringLiteral("备份文件不存在：%1").arg(file));
     QDateTime created;
     try {
         BackupFile in(file, BackupFile::Mode::Read);
         if (headerValue(in, QStringLiteral("format")) != kFormatName)
-            throw BackupError(foreign);
+            throw BackupError(kForeignFile);
         created = QDateTime::fromString(headerValue(in, QStringLiteral("created")), kStampFormat);
     } catch (const DbError &) {
-        throw BackupError(foreign);
+        throw BackupError(kForeignFile);
     }
     if (!created.isValid())
-        throw BackupError(foreign);
+        throw BackupError(kForeignFile);
     return created;
 }
 

@@ -99,6 +99,20 @@ private:
         return shown;
     }
 
+    // A purchase return with the receipt's 复印纸 in its first row, the window
+    // in front of the operator as after the look-up, and boxes shown for real:
+    // a box then takes the focus from a cell's editor as at a desk.
+    bool openWithPaperInTheGrid()
+    {
+        open(ReturnKind::Purchase);
+        pickLine(0, kReceipt, QStringLiteral("复印纸"));
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return false;
+        m_messages->showBoxes = true;
+        return true;
+    }
+
     // Clicks a cell as the operator does.
     void clickCell(int row, int column)
     {
@@ -231,12 +245,7 @@ private slots:
     // focus from the cell (which closes its editor); the window lives on.
     void quantityTypedIntoTheCellIsRefusedByARealBox()
     {
-        open(ReturnKind::Purchase);
-        pickLine(0, kReceipt, QStringLiteral("复印纸"));
-        // Back from the look-up, the window is in front of the operator.
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_messages->showBoxes = true;
+        QVERIFY(openWithPaperInTheGrid());
 
         clickCell(0, 11);
         QTest::keyClick(gridView(), Qt::Key_4);
@@ -262,12 +271,7 @@ private slots:
     // before it kept; the box closes the editor without harm.
     void pointTypedIntoTheCellIsRefused()
     {
-        open(ReturnKind::Purchase);
-        pickLine(0, kReceipt, QStringLiteral("复印纸"));
-        // Back from the look-up, the window is in front of the operator.
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_messages->showBoxes = true;
+        QVERIFY(openWithPaperInTheGrid());
         clickCell(0, 11);
         QTest::keyClick(gridView(), Qt::Key_2);
         auto *editor = qobject_cast<QLineEdit *>(gridView()->indexWidget(gridView()->model()->index(0, 11)));
