@@ -36,7 +36,8 @@
 // Each workstation draws its work from its own seed, the run's base seed plus
 // its slot. The base seed is printed; STOCKDESK_PROPERTY_SEED=<seed> runs
 // with it again (the same work per workstation, only the interleaving may
-// differ).
+// differ), and STOCKDESK_PROPERTY_TRACE=1 has each workstation name every
+// operation it ran.
 
 namespace {
 
@@ -179,10 +180,10 @@ public:
                    : Outcome::Refused;
     }
 
-    // An audited receipt or delivery, for the work that undoes an audit.
+    // An audited receipt, delivery or return, for the work that undoes an audit.
     std::optional<std::pair<ManagedKind, QString>> auditedDocument()
     {
-        return pick(pending(QStringLiteral("已审核"), false));
+        return pick(pending(QStringLiteral("已审核")));
     }
 
     // A return against an audited line, of up to one more than is left to
@@ -231,34 +232,16 @@ public:
     // 数据修改 on a register line, changing what moves no stock.
     Outcome correctLineText()
     {
-        const auto line = pickRegisterLine();
-        if (!line)
-            return Outcome::NothingToDo;
-        const std::optional<CorrectionRecord> loaded = m_corrections.load(*line);
-        if (!loaded)
-            return Outcome::NothingToDo;
-        CorrectionRecord edited = *loaded;
-        edited.remark = QStringLiteral("更正%1").arg(m_random.bounded(1000));
-        edited.handler = m_random.bounded(2) ? QStringLiteral("王五") : QStringLiteral("赵六");
-        chosen = QStringLiteral("line %1").arg(line->lineId);
-        m_corrections.save(*line, *loaded, edited, kOperator, kToday);
-        return Outcome::Done;
+        return correctLine([this](CorrectionRecord &edited) {
+            edited.remark = QStringLiteral("更正%1").arg(m_random.bounded(1000));
+            edited.handler = m_random.bounded(2) ? QStringLiteral("王五") : QStringLiteral("赵六");
+        });
     }
 
     // 数据修改 on a register line's quantity.
     Outcome correctLineQuantity()
     {
-        const auto line = pickRegisterLine();
-        if (!line)
-            return Outcome::NothingToDo;
-        const std::optional<CorrectionRecord> loaded = m_corrections.load(*line);
-        if (!loaded)
-            return Outcome::NothingToDo;
-        CorrectionRecord edited = *loaded;
-        edited.quantity = QString::number(1 + m_random.bounded(12));
-        chosen = QStringLiteral("line %1 -> %2").arg(line->lineId).arg(edited.quantity);
-        m_corrections.save(*line, *loaded, edited, kOperator, kToday);
-        return Outcome::Done;
+        return correctLine([this](CorrectionRecord &edited) { edited.quantity = QString::number(1 + m_random.bounded(12)); });
     }
 
     // A receipt or delivery line deleted from its register.
@@ -273,19 +256,16 @@ public:
     }
 
 private:
-    // Documents of a status, sorted, as (kind, number); returns too unless
-    // only receipts and deliveries are asked for.
-    QList<QVariantList> pending(const QString &status, bool withReturns = true)
+    // Receipts, deliveries and returns of a status, sorted, as (kind, number).
+    QList<QVariantList> pending(const QString &status)
     {
-        const SqlParams params{{QStringLiteral(":s"), status}};
-        QList<QVariantList> found = rowsOf(
-            m_db,
-            QStringLiteral("SELECT DISTINCT LX, PS_DDH FROM SP_DDB WHERE DDZT = :s ORDER BY PS_DDH"), params);
-        if (withReturns)
-            found << rowsOf(m_db,
-                            QStringLiteral("SELECT '采购退货', TH_BH FROM CG_THB WHERE DJZT = :s "
-                                           "UNION ALL SELECT '销售退货', TH_BH FROM XS_THB WHERE DJZT = :s2 ORDER BY 2"),
-                            {{QStringLiteral(":s"), status}, {QStringLiteral(":s2"), status}});
+        QList<QVariantList> found =
+            rowsOf(m_db, QStringLiteral("SELECT DISTINCT LX, PS_DDH FROM SP_DDB WHERE DDZT = :s ORDER BY PS_DDH"),
+                   {{QStringLiteral(":s"), status}});
+        found << rowsOf(m_db,
+                        QStringLiteral("SELECT '采购退货', TH_BH FROM CG_THB WHERE DJZT = :s "
+                                       "UNION ALL SELECT '销售退货', TH_BH FROM XS_THB WHERE DJZT = :s2 ORDER BY 2"),
+                        {{QStringLiteral(":s"), status}, {QStringLiteral(":s2"), status}});
         return found;
     }
 
@@ -308,6 +288,22 @@ private:
         if (rows.isEmpty())
             return std::nullopt;
         return rows.at(int(m_random.bounded(rows.size())));
+    }
+
+    // A random register line, loaded, edited and saved as the correction window does.
+    Outcome correctLine(const std::function<void(CorrectionRecord &)> &edit)
+    {
+        const auto line = pickRegisterLine();
+        if (!line)
+            return Outcome::NothingToDo;
+        const std::optional<CorrectionRecord> loaded = m_corrections.load(*line);
+        if (!loaded)
+            return Outcome::NothingToDo;
+        CorrectionRecord edited = *loaded;
+        edit(edited);
+        chosen = QStringLiteral("line %1: %2 -> %3").arg(line->lineId).arg(loaded->quantity, edited.quantity);
+        m_corrections.save(*line, *loaded, edited, kOperator, kToday);
+        return Outcome::Done;
     }
 
     std::optional<CorrectionKey> pickRegisterLine()
@@ -529,6 +525,7 @@ int work(const QString &folder, const QString &code, quint32 seed, const QString
         ++slot;
     Database db(TestBackend::settings(folder), code);
     Station station(db, seed + quint32(slot));
+    const bool trace = qEnvironmentVariableIsSet("STOCKDESK_PROPERTY_TRACE");
     Workstations::waitAtBarrier(goFile);
     QMap<QString, int> outcomes;
     for (int i = 0; i < kOperationsEach; ++i) {
@@ -552,6 +549,9 @@ int work(const QString &folder, const QString &code, quint32 seed, const QString
             return 1;
         }
         outcomes[QStringLiteral("%1: %2").arg(QLatin1String(op.name), QLatin1String(outcomeName(outcome)))]++;
+        if (trace)
+            std::fprintf(stderr, "seed %u, operation %d: %s %s: %s\n", seed + quint32(slot), i, op.name,
+                         qPrintable(station.chosen), outcomeName(outcome));
     }
     QStringList summary;
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)

@@ -48,6 +48,9 @@ StockCheckWindow::StockCheckWindow(Database &db, QWidget *parent)
 
     m_verdict = named(new QLabel, "jg");
     m_verdict->setWordWrap(true);
+    QFont verdictFont = m_verdict->font();
+    verdictFont.setBold(true);
+    m_verdict->setFont(verdictFont);
     m_model = new StringGridModel(gridTitles(), this);
     m_grid = listView("bg", m_model, this);
     setColumnWidths(m_grid, kColumnWidths, kMoneyColumns);
