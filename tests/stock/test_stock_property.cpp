@@ -26,9 +26,9 @@
 #include <vector>
 
 // Several workstations at once do random work over a few goods: receipts and
-// deliveries saved, audited and cancelled, returns saved against audited
-// lines and audited or cancelled, stock rows edited, register lines
-// corrected. Refusals (out of range, changed meanwhile, nothing left to
+// deliveries saved, audited, reversed and cancelled, returns saved against
+// audited lines and audited, reversed or cancelled, stock rows edited,
+// register lines corrected. Refusals (out of range, changed meanwhile, nothing left to
 // return ...) are outcomes like any other. However the work interleaves,
 // afterwards the stock check finds no difference and every document is
 // wholly audited or wholly not.
@@ -160,7 +160,7 @@ public:
     // An unaudited receipt, delivery or return, audited.
     Outcome auditDocument()
     {
-        const auto document = pick(pending(QStringLiteral("未审核")));
+        const auto document = pick(pending(DocumentAuditService::NotAudited));
         if (!document)
             return Outcome::NothingToDo;
         chosen = document->second;
@@ -171,7 +171,7 @@ public:
 
     Outcome cancelDocument()
     {
-        const auto document = pick(pending(QStringLiteral("未审核")));
+        const auto document = pick(pending(DocumentAuditService::NotAudited));
         if (!document)
             return Outcome::NothingToDo;
         chosen = document->second;
@@ -180,10 +180,16 @@ public:
                    : Outcome::Refused;
     }
 
-    // An audited receipt, delivery or return, for the work that undoes an audit.
-    std::optional<std::pair<ManagedKind, QString>> auditedDocument()
+    // 反审核 of an audited receipt, delivery or return.
+    Outcome reverse()
     {
-        return pick(pending(QStringLiteral("已审核")));
+        const auto document = pick(pending(DocumentAuditService::Audited));
+        if (!document)
+            return Outcome::NothingToDo;
+        chosen = document->second;
+        return m_audits.reverse(document->first, document->second, kOperator) == ReversalOutcome::Reversed
+                   ? Outcome::Done
+                   : Outcome::Refused;
     }
 
     // A return against an audited line, of up to one more than is left to
@@ -341,6 +347,7 @@ const std::vector<Operation> &operations()
         {"save delivery", 3, [](Station &s) { return s.saveDocument(DocumentKind::SalesDelivery); }},
         {"audit", 5, [](Station &s) { return s.auditDocument(); }},
         {"cancel", 1, [](Station &s) { return s.cancelDocument(); }},
+        {"reverse", 2, [](Station &s) { return s.reverse(); }},
         {"save purchase return", 2, [](Station &s) { return s.saveReturn(ReturnKind::Purchase); }},
         {"save sales return", 2, [](Station &s) { return s.saveReturn(ReturnKind::Sales); }},
         {"edit stock row", 2, [](Station &s) { return s.editStock(); }},
