@@ -107,6 +107,13 @@ enum class AuditOutcome
     Empty,                 // no lines: nothing changed
 };
 
+enum class ReversalOutcome
+{
+    Reversed,
+    NotAudited,            // not audited now (never, reversed already, cancelled, processed): nothing changed
+    Missing,               // no such document (removed meanwhile)
+};
+
 enum class CancelOutcome
 {
     Cancelled,
@@ -135,6 +142,15 @@ public:
     // audit and cancel throw ClosedRecordError for a closed document.
     AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
+    // 反审核: takes an audited document back to 未审核 in one transaction, so
+    // that it can be audited again or cancelled. A receipt or delivery loses
+    // its register lines and gets its number placeholder back; stock moves
+    // back by exactly what the ledger holds for the document (its audit and
+    // any correction since). Throws DocumentRefusal, and changes nothing,
+    // while returns that are not cancelled point at the document, while any
+    // of its rows lies in a closed month, or when stock would leave its range
+    // or fall below nothing.
+    ReversalOutcome reverse(ManagedKind kind, const QString &number, const QString &operatorId);
 
     // Throws ClosedRecordError when month-end closing has sealed what a
     // change of the document's status would touch: a return's own row, or
@@ -154,7 +170,16 @@ public:
 private:
     // audit() once; audit() runs it again when another workstation's lock stopped it.
     AuditOutcome auditOnce(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
-    int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark);
+    ReversalOutcome reverseOnce(ManagedKind kind, const QString &number, const QString &operatorId);
+    // Moves the document's register lines out; throws while any of them is
+    // closed or a return not cancelled points at them.
+    void removeRegisterLines(const ManagedKindInfo &info, const QString &number);
+    // Moves stock back by the net of the document's movements, line by line.
+    void moveStockBack(const QString &number, const QString &operatorId);
+    // Why stock could not move back by `quantity` on the barcode's row.
+    DocumentRefusal stockCannotGoBack(const QString &barcode, qint64 quantity);
+    int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark,
+                     const QString &from = NotAudited);
     void postDocumentLines(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                            const QDate &today);
     void postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
