@@ -73,8 +73,9 @@ Money MonthEndClosing::closeRegister(ClosingKind kind, const QDate &today)
             total = markAndSum(table, amount, QStringLiteral("RDRQ"), today, QStringLiteral(" AND DJZT = :s"),
                                {{QStringLiteral(":s"), DocumentAuditService::Audited}});
         } else {
-            // A saved receipt's or delivery's number placeholder is marked
-            // with its month but holds no goods to count.
+            // A row that only reserves a saved receipt's or delivery's number
+            // holds no goods: marked when it carries the month's date, it
+            // adds nothing to the total.
             total = markAndSum(table, QStringLiteral("CASE WHEN COALESCE(SP_TM, '') <> '' THEN %1 END").arg(amount),
                                QStringLiteral("RDRQ"), today);
         }
