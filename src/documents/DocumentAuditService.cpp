@@ -1,6 +1,7 @@
 #include "documents/DocumentAuditService.h"
 
 #include "db/Database.h"
+#include "finance/MonthEndClosing.h"
 #include "masterdata/TextSearch.h"
 #include "reports/LookupService.h"
 #include "stock/StockLedger.h"
@@ -517,6 +518,7 @@ AuditOutcome DocumentAuditService::auditOnce(ManagedKind kind, const QString &nu
                 return AuditOutcome::Empty;
             return now == Audited ? AuditOutcome::AlreadyAudited : AuditOutcome::NotAuditable;
         }
+        ensureDocumentOpen(info, number);
         switch (info.effect) {
         case StockEffect::None:
             break;
@@ -684,13 +686,41 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
 CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)
 {
     const ManagedKindInfo &info = managedKind(kind);
-    // One statement changes every line of the document or none.
-    if (changeStatus(info, number, Cancelled, &remark) > 0)
-        return CancelOutcome::Cancelled;
-    const QString now = status(kind, number);
-    if (now.isEmpty())
-        return CancelOutcome::Missing;
-    return now == Cancelled ? CancelOutcome::AlreadyCancelled : CancelOutcome::NotCancellable;
+    return m_db.retrying([&] {
+        Transaction transaction(m_db);
+        // One statement changes every line of the document or none.
+        if (changeStatus(info, number, Cancelled, &remark) > 0) {
+            ensureDocumentOpen(info, number);
+            transaction.commit();
+            return CancelOutcome::Cancelled;
+        }
+        const QString now = status(kind, number);
+        if (now.isEmpty())
+            return CancelOutcome::Missing;
+        return now == Cancelled ? CancelOutcome::AlreadyCancelled : CancelOutcome::NotCancellable;
+    });
+}
+
+void DocumentAuditService::ensureDocumentOpen(const ManagedKindInfo &info, const QString &number)
+{
+    MonthEndClosing closing(m_db);
+    const SqlParams params{{QStringLiteral(":n"), number}};
+    switch (info.effect) {
+    case StockEffect::None:
+        return;
+    case StockEffect::PurchaseReturn:
+    case StockEffect::SalesReturn:
+        closing.ensureOpen(info.table, QStringLiteral("TH_BH = :n"), params);
+        return;
+    case StockEffect::Receipt:
+    case StockEffect::Delivery: {
+        // The number's placeholder holds neither goods nor an amount, and an
+        // audit replaces it whichever month reserved the number.
+        const Register reg = registerOf(info.effect);
+        closing.ensureOpen(reg.table, QStringLiteral("%1 = :n AND COALESCE(SP_TM, '') <> ''").arg(reg.number), params);
+        return;
+    }
+    }
 }
 
 ReversalOutcome DocumentAuditService::reverse(ManagedKind kind, const QString &number, const QString &operatorId)

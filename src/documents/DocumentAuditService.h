@@ -138,7 +138,8 @@ public:
     QString status(ManagedKind kind, const QString &number);
 
     // Throws DocumentRefusal, and changes nothing, for a line without a
-    // barcode or a stock quantity or value that would leave its range.
+    // barcode or a stock quantity or value that would leave its range;
+    // audit and cancel throw ClosedRecordError for a closed document.
     AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
     // 反审核: takes an audited document back to 未审核 in one transaction, so
@@ -150,6 +151,14 @@ public:
     // of its rows lies in a closed month, or when stock would leave its range
     // or fall below nothing.
     ReversalOutcome reverse(ManagedKind kind, const QString &number, const QString &operatorId);
+
+    // Throws ClosedRecordError when month-end closing has sealed what a
+    // change of the document's status would touch: a return's own row, or
+    // the register lines a receipt's or delivery's audit wrote (orders and
+    // distribution orders belong to no closed register). Call it inside the
+    // transaction that changes the status: it holds those rows until the
+    // transaction ends, so no closing marks them in between.
+    void ensureDocumentOpen(const ManagedKindInfo &info, const QString &number);
 
     // "系统信息：订单编号 <N> 共有 3件商品，共计金额为:￥12.50"
     static QString summaryText(const QString &number, const QList<ManagedLine> &lines);

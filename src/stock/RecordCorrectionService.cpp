@@ -2,6 +2,7 @@
 
 #include "UserError.h"
 #include "db/Database.h"
+#include "finance/MonthEndClosing.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/EntryLimits.h"
@@ -10,7 +11,6 @@
 namespace {
 
 const QString kHint = QStringLiteral("提示");
-const QString kClosedMark = QStringLiteral("1");
 
 // Where each table keeps the values a correction touches.
 struct CorrectionColumns
@@ -220,8 +220,5 @@ bool RecordCorrectionService::isMonthClosed(Database &db, CorrectionTable table,
 {
     if (table == CorrectionTable::Stock)
         return false;
-    const QVariant mark = db.scalar(
-        QStringLiteral("SELECT ZT FROM %1 WHERE ID = :id").arg(QLatin1String(columnsOf(table).table)),
-        {{QStringLiteral(":id"), lineId}});
-    return mark.toString().trimmed() == kClosedMark;
+    return MonthEndClosing(db).isClosed(QLatin1String(columnsOf(table).table), lineId);
 }
