@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "masterdata/TextSearch.h"
+#include "oplog/OperationLog.h"
 #include "reports/LookupService.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
@@ -499,6 +500,8 @@ AuditOutcome DocumentAuditService::auditOnce(ManagedKind kind, const QString &nu
             postReturnLine(info, number, operatorId, today);
             break;
         }
+        OperationLog::record(m_db, operatorId, LoggedAction::Audit, info.table, number,
+                             OperationLog::change(NotAudited, Audited));
         transaction.commit();
     } catch (const NothingToPost &) {
         return AuditOutcome::Empty;
@@ -651,12 +654,19 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
         refuseUnlessMissing(barcode, name);
 }
 
-CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)
+CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark,
+                                           const QString &operatorId)
 {
     const ManagedKindInfo &info = managedKind(kind);
+    Transaction transaction(m_db);
     // One statement changes every line of the document or none.
-    if (changeStatus(info, number, Cancelled, &remark) > 0)
+    if (changeStatus(info, number, Cancelled, &remark) > 0) {
+        OperationLog::record(m_db, operatorId, LoggedAction::Cancel, info.table, number,
+                             OperationLog::joined({OperationLog::change(NotAudited, Cancelled),
+                                                   remark.isEmpty() ? QString() : QStringLiteral("备注 ") + remark}));
+        transaction.commit();
         return CancelOutcome::Cancelled;
+    }
     const QString now = status(kind, number);
     if (now.isEmpty())
         return CancelOutcome::Missing;

@@ -133,7 +133,8 @@ public:
     // Throws DocumentRefusal, and changes nothing, for a line without a
     // barcode or a stock quantity or value that would leave its range.
     AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
-    CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
+    // An audit and a cancel each log one row under `operatorId` in their transaction.
+    CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark, const QString &operatorId);
 
     // "系统信息：订单编号 <N> 共有 3件商品，共计金额为:￥12.50"
     static QString summaryText(const QString &number, const QList<ManagedLine> &lines);

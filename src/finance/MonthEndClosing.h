@@ -40,9 +40,10 @@ public:
 
     static bool isLastDayOfMonth(const QDate &day);
 
-    // Returns the month's total; a row without an amount counts as 0.
-    Money closeRegister(ClosingKind kind, const QDate &today);
-    FinanceClosing closeFinance(const QDate &today);
+    // Returns the month's total; a row without an amount counts as 0. Each
+    // closing is logged under `operatorId`.
+    Money closeRegister(ClosingKind kind, const QDate &today, const QString &operatorId);
+    FinanceClosing closeFinance(const QDate &today, const QString &operatorId);
 
     // Every table whose rows a closing marks; the correction window and the
     // registers name one of these when they ask ensureOpen.

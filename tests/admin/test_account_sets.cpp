@@ -88,7 +88,7 @@ private slots:
     void createdAccountSetIsUsable()
     {
         const QString code = TestBackend::uniqueCode(QStringLiteral("shop"));
-        AccountSetService(m_settings).create(code, QStringLiteral("一号店"), QStringLiteral("1"));
+        AccountSetService(m_settings).create(code, QStringLiteral("一号店"), QStringLiteral("1"), QStringLiteral("YH0001"));
         m_created << code;
         Database db(m_settings, code);
         QCOMPARE(db.scalar(QStringLiteral("SELECT USER_QS FROM USER_XX WHERE USER_ID = 'YH0001'")).toString(),
@@ -121,7 +121,7 @@ private slots:
         QFETCH(QString, message);
         const int before = AccountSetService(m_settings).list().size();
         try {
-            AccountSetService(m_settings).create(code, name, QStringLiteral("1"));
+            AccountSetService(m_settings).create(code, name, QStringLiteral("1"), QStringLiteral("YH0001"));
             m_created << code;
             QFAIL("the account set was created");
         } catch (const AccountSetError &e) {

@@ -19,7 +19,7 @@ void wireStockCommands(Workspace &workspace)
     main.setCommandHandler(QStringLiteral("M11"), stockList(StockWindow::Mode::Query));
     main.setCommandHandler(QStringLiteral("M13"), stockList(StockWindow::Mode::Editing));
     main.setCommandHandler(QStringLiteral("M22"), [&workspace] {
-        PriceAdjustmentWindow::open(&workspace.mainWindow(), workspace.database());
+        PriceAdjustmentWindow::open(&workspace.mainWindow(), workspace.database(), workspace.mainWindow().session().userId);
     });
     QObject::connect(&main, &MainWindow::stockWarningRequested, &main, [&workspace] {
         // Read now, so that a threshold saved in 商品预警设置 counts at once.
