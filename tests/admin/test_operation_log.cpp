@@ -127,27 +127,24 @@ qint64 purchaseLine(Database &db, const QString &number, const QString &closed =
     return addRegisterLine(db, RegisterKind::Purchases, row);
 }
 
+// A document saved unaudited, then audited.
+LoggedPath audited(const QString &number, const QString &kind, ManagedKind managed)
+{
+    return {[number, kind](Database &db, const QString &) {
+                addDocumentLine(db, number, kind, QStringLiteral("6901"));
+                return Scene{number};
+            },
+            [managed](Database &db, const Scene &scene) {
+                QCOMPARE(DocumentAuditService(db).audit(managed, scene.key, kOperator, kToday), AuditOutcome::Audited);
+            }};
+}
+
 const QHash<QString, LoggedPath> &loggedPaths()
 {
     static const QHash<QString, LoggedPath> paths{
-        {QStringLiteral("audit"),
-         {[](Database &db, const QString &) {
-              addDocumentLine(db, QStringLiteral("CD0001"), QStringLiteral("采购订单"), QStringLiteral("6901"));
-              return Scene{QStringLiteral("CD0001")};
-          },
-          [](Database &db, const Scene &scene) {
-              QCOMPARE(DocumentAuditService(db).audit(ManagedKind::PurchaseOrder, scene.key, kOperator, kToday),
-                       AuditOutcome::Audited);
-          }}},
+        {QStringLiteral("audit"), audited(QStringLiteral("CD0001"), QStringLiteral("采购订单"), ManagedKind::PurchaseOrder)},
         {QStringLiteral("receipt audit"),
-         {[](Database &db, const QString &) {
-              addDocumentLine(db, QStringLiteral("CG0001"), QStringLiteral("采购入库单"), QStringLiteral("6901"));
-              return Scene{QStringLiteral("CG0001")};
-          },
-          [](Database &db, const Scene &scene) {
-              QCOMPARE(DocumentAuditService(db).audit(ManagedKind::PurchaseReceipt, scene.key, kOperator, kToday),
-                       AuditOutcome::Audited);
-          }}},
+         audited(QStringLiteral("CG0001"), QStringLiteral("采购入库单"), ManagedKind::PurchaseReceipt)},
         {QStringLiteral("cancel"),
          {[](Database &db, const QString &) {
               addDocumentLine(db, QStringLiteral("XD0001"), QStringLiteral("销售订单"), QStringLiteral("6901"));
