@@ -264,14 +264,14 @@ int main(int argc, char *argv[])
 
     try {
         auto db = std::make_unique<Database>(settings, code);
-        AccountSetTemplate::apply(*db, false, QStringLiteral("1"));
+        AccountSetTemplate::apply(*db, false, QStringLiteral("1"), QString());
         generateLines(*db, lines);
         const QString file = dir.filePath(QStringLiteral("bench.bak"));
         const QString rawFile = dir.filePath(QStringLiteral("raw.db"));
 
         BackupService service(*db);
         const double backupMs = medianMs(runs, [&] { service.backup(file); });
-        const double restoreMs = medianMs(runs, [&] { service.restore(file); });
+        const double restoreMs = medianMs(runs, [&] { service.restore(file, QStringLiteral("bench")); });
 
         double rawBackupMs = 0;
         double rawRestoreMs = 0;

@@ -41,14 +41,16 @@ public:
     // A new account set from the template, recorded in ZTXXB. Throws
     // AccountSetError with a clear message when refused or when it fails;
     // a failed creation leaves neither a database nor a ZTXXB row behind.
-    void create(const QString &code, const QString &name, const QString &adminPassword);
+    // Logged under `operatorId` in the new account set and in maindata.
+    void create(const QString &code, const QString &name, const QString &adminPassword, const QString &operatorId);
 
     QList<AccountSetEntry> list() const;
 
     // Drops the account set's database or file, then its ZTXXB row. Refuses
     // the system account set, the set in use and codes ZTXXB does not list
-    // (AccountSetError); a failed drop keeps the row (DbError).
-    void remove(const QString &code, const QString &inUseCode);
+    // (AccountSetError); a failed drop keeps the row (DbError). Logged under
+    // `operatorId` in maindata, which lists the account sets.
+    void remove(const QString &code, const QString &inUseCode, const QString &operatorId);
 
     // Checked before a code becomes a database or file name; empty when valid.
     static QString checkCode(const QString &code);
@@ -60,9 +62,10 @@ public:
     // without that row was interrupted: it is filled now when it holds no table, and reported
     // (DbError) otherwise. False when the account set exists whole (another
     // program may just have made it); then nothing was changed. Not recorded
-    // in ZTXXB.
+    // in ZTXXB. The new set's log starts with its creation by `creatorId`
+    // (empty when the installation makes it).
     static bool build(const ConnectionSettings &settings, const QString &code, bool system,
-                      const QString &adminPassword);
+                      const QString &adminPassword, const QString &creatorId = QString());
 
 private:
     ConnectionSettings m_settings;

@@ -1,6 +1,7 @@
 #include "admin/BackupService.h"
 
 #include "db/Database.h"
+#include "oplog/OperationLog.h"
 #include "schema/AccountSetTemplate.h"
 #include "schema/PermissionRow.h"
 #include "schema/Schema.h"
@@ -580,7 +581,7 @@ void BackupService::backup(const QString &file)
         throw BackupError(QStringLiteral("无法写入备份文件：%1").arg(file));
 }
 
-void BackupService::restore(const QString &file)
+void BackupService::restore(const QString &file, const QString &operatorId)
 {
     if (!QFileInfo(file).isFile())
         throw BackupError(QStringLiteral("备份文件不存在：%1").arg(file));
@@ -602,6 +603,11 @@ void BackupService::restore(const QString &file)
         // Last, once nothing can refuse the file any more: PostgreSQL does not
         // undo a sequence's new value with the rest of a rolled-back transaction.
         restartIdentities(m_db);
+        // The log came back with the rest of the backup; the restore itself
+        // follows it, with a row key after the restored ones.
+        OperationLog::record(m_db, operatorId, LoggedAction::Restore, QString(), m_db.accountSet(),
+                             QStringLiteral("备份文件 %1（备份于 %2）").arg(QFileInfo(file).absoluteFilePath(),
+                                                                      headerValue(in, QStringLiteral("created"))));
         transaction.commit();
     } catch (const DbError &error) {
         throw BackupError(error.message());
@@ -626,7 +632,7 @@ QDateTime BackupService::createdAt(const QString &file)
     return created;
 }
 
-void BackupService::initialise(const QString &adminPassword)
+void BackupService::initialise(const QString &adminPassword, const QString &operatorId)
 {
     QList<bool> permissions(PermissionRow::ColumnCount, false);
     for (int i = 0; i < 3; ++i)
@@ -634,6 +640,10 @@ void BackupService::initialise(const QString &adminPassword)
     Transaction transaction(m_db);
     emptyDataTables(m_db);
     AccountSetTemplate::insertAdministrator(m_db, adminPassword, permissions);
+    // The log is emptied with the rest; this row starts it again.
+    OperationLog::record(m_db, operatorId, LoggedAction::Initialisation, QString(), m_db.accountSet(),
+                         OperationLog::change(QStringLiteral("原有数据"), QStringLiteral("全部清空，管理员 %1")
+                                                                            .arg(AccountSetTemplate::AdminUserId)));
     transaction.commit();
 }
 

@@ -39,16 +39,18 @@ public:
     // transaction, after checking that the file is a complete backup this
     // program can read. ZTXXB (the list of account sets) and the schema
     // version describe this installation, not the backup, and stay as they
-    // are. Throws BackupError, leaving the account set as it was.
-    void restore(const QString &file);
+    // are. Throws BackupError, leaving the account set as it was. The log
+    // holds the backup's rows and then the restore, under `operatorId`.
+    void restore(const QString &file, const QString &operatorId);
     // When the backup in `file` was written (the database's time then).
     // Throws BackupError for a file that is not a backup of this program.
     static QDateTime createdAt(const QString &file);
 
     // Empties every table but ZTXXB and the schema version and adds the
     // default administrator YH0001 with the given password and the
-    // permissions N1 to N3, in one transaction.
-    void initialise(const QString &adminPassword);
+    // permissions N1 to N3, in one transaction. The emptied log starts
+    // with the initialisation, under `operatorId`.
+    void initialise(const QString &adminPassword, const QString &operatorId);
 
     // Gives the space of deleted rows back to the file system (VACUUM).
     void compact();

@@ -5,6 +5,7 @@
 #include "config/AppConfig.h"
 #include "db/Database.h"
 #include "numbering/Numbering.h"
+#include "oplog/OperationLog.h"
 #include "schema/PermissionRow.h"
 #include "security/PasswordHash.h"
 #include "values/AppClock.h"
@@ -45,6 +46,33 @@ UserRecord recordFrom(const QSqlQuery &row)
             row.value(4).toString(), row.value(5).toString(), row.value(6).toString()};
 }
 
+const QString kUserTable = QStringLiteral("USER_XX");
+
+// The log's text for a user's details, from `before` to `after`.
+QString userChanges(const UserRecord &before, const UserRecord &after)
+{
+    return OperationLog::joined({OperationLog::fieldChange(QStringLiteral("姓名"), before.name, after.name),
+                                 OperationLog::fieldChange(QStringLiteral("权限"), before.role, after.role),
+                                 OperationLog::fieldChange(QStringLiteral("性别"), before.sex, after.sex),
+                                 OperationLog::fieldChange(QStringLiteral("证件"), before.idDocument, after.idDocument),
+                                 OperationLog::fieldChange(QStringLiteral("证件号"), before.idNumber, after.idNumber),
+                                 OperationLog::fieldChange(QStringLiteral("电话"), before.telephone, after.telephone)});
+}
+
+// "开启：…；关闭：…" for the editor lines that a save switches.
+QString permissionChanges(const QList<bool> &before, const QList<bool> &after)
+{
+    QStringList on;
+    QStringList off;
+    for (int line = 0; line < Permissions::Count; ++line) {
+        if (before.value(line) == after.value(line))
+            continue;
+        (after.value(line) ? on : off) << Permissions::editorNames().value(line);
+    }
+    return OperationLog::joined({on.isEmpty() ? QString() : QStringLiteral("开启：") + on.join(QStringLiteral("、")),
+                                 off.isEmpty() ? QString() : QStringLiteral("关闭：") + off.join(QStringLiteral("、"))});
+}
+
 }
 
 DuplicateUserIdError::DuplicateUserIdError()
@@ -80,7 +108,7 @@ QString UserService::proposeUserId()
     return Numbering(m_db).next(userSeries(), AppClock::today());
 }
 
-UserService::Created UserService::create(const UserRecord &user)
+UserService::Created UserService::create(const UserRecord &user, const QString &operatorId)
 {
     requireComplete(user);
     const QString initialPassword = AppConfig::defaultPassword();
@@ -110,19 +138,31 @@ UserService::Created UserService::create(const UserRecord &user)
     }
     if (const QList<bool> flags = Permissions::initialFlags(saved.role); !flags.isEmpty())
         PermissionRow::insert(m_db, saved.userId, flags);
+    OperationLog::record(m_db, operatorId, LoggedAction::UserCreated, kUserTable, saved.userId,
+                         OperationLog::change(QString(), QStringLiteral("%1 %2").arg(saved.name, saved.role)));
     transaction.commit();
     return {saved.userId, initialPassword};
 }
 
-void UserService::update(const UserRecord &user)
+void UserService::update(const UserRecord &user, const QString &operatorId)
 {
     requireComplete(user);
-    const int changed = m_db.execAffected(
-        QStringLiteral("UPDATE USER_XX SET USER_NM = :nm, USER_QS = :qs, USER_ZJ = :zj, USER_ZJH = :zjh, "
-                       "USER_TEL = :tel, USER_SEX = :sex WHERE USER_ID = :id"),
-        detailParams(user));
-    if (changed == 0)
+    Transaction transaction(m_db);
+    // Held until the change commits, so the log's "before" is what it replaced.
+    QSqlQuery held = m_db.exec(QStringLiteral("UPDATE USER_XX SET USER_NM = USER_NM WHERE USER_ID = :A RETURNING %1")
+                                   .arg(kUserColumns),
+                               {{QStringLiteral(":A"), user.userId}});
+    if (!held.next())
         throw UserError(QStringLiteral("信息保存失败,\n系统找不到该用户"));
+    const UserRecord before = recordFrom(held);
+    held.finish();
+    m_db.exec(QStringLiteral("UPDATE USER_XX SET USER_NM = :nm, USER_QS = :qs, USER_ZJ = :zj, USER_ZJH = :zjh, "
+                             "USER_TEL = :tel, USER_SEX = :sex WHERE USER_ID = :id"),
+              detailParams(user));
+    // A save that changes nothing is no change to log.
+    if (const QString changes = userChanges(before, user); !changes.isEmpty())
+        OperationLog::record(m_db, operatorId, LoggedAction::UserChanged, kUserTable, user.userId, changes);
+    transaction.commit();
 }
 
 void UserService::remove(const QString &operatorId, const QString &userId)
@@ -140,8 +180,12 @@ void UserService::remove(const QString &operatorId, const QString &userId)
                              .toInt() > 0;
     if (isAdmin && m_db.scalar(QStringLiteral("SELECT count(*) FROM USER_XX WHERE USER_QS = :admin"), admins).toInt() <= 1)
         throw UserError(QStringLiteral("不能删除最后一个管理员，否则将无人能管理用户"), QStringLiteral("提示"));
+    const std::optional<UserRecord> gone = user(userId);
     m_db.exec(QStringLiteral("DELETE FROM USER_XX WHERE USER_ID = :A"), params);
     m_db.exec(QStringLiteral("DELETE FROM QSLB WHERE USER_ID = :A"), params);
+    if (gone)
+        OperationLog::record(m_db, operatorId, LoggedAction::UserDeleted, kUserTable, userId,
+                             OperationLog::change(QStringLiteral("%1 %2").arg(gone->name, gone->role), QStringLiteral("已删除")));
     transaction.commit();
 }
 
@@ -155,8 +199,13 @@ void UserService::changePassword(const QString &userId, const QString &oldPasswo
         throw UserError(QStringLiteral("旧密码输入错误,请重新输入"));
     if (newPassword != confirmation)
         throw UserError(QStringLiteral("两次密码输入一致,请重新输入"));
+    const QString hash = PasswordHash::hash(newPassword);
+    Transaction transaction(m_db);
     m_db.exec(QStringLiteral("UPDATE USER_XX SET USER_PWD = :B WHERE USER_ID = :A"),
-              {{QStringLiteral(":A"), userId}, {QStringLiteral(":B"), PasswordHash::hash(newPassword)}});
+              {{QStringLiteral(":A"), userId}, {QStringLiteral(":B"), hash}});
+    // Neither password is ever written to the log.
+    OperationLog::record(m_db, userId, LoggedAction::PasswordChanged, kUserTable, userId, QStringLiteral("密码已更改"));
+    transaction.commit();
 }
 
 bool UserService::credentialsHold(const QString &userId, const QString &password, const QString &role)
@@ -197,7 +246,20 @@ bool UserService::savePermissions(const Session &operatorSession, const QString 
         assignments << QStringLiteral("N%1 = :n%1").arg(line + 1);
         params.insert(QStringLiteral(":n%1").arg(line + 1), flags.at(line));
     }
-    return m_db.execAffected(QStringLiteral("UPDATE QSLB SET %1 WHERE USER_ID = :a").arg(assignments.join(QStringLiteral(", "))),
-                             params)
-           > 0;
+    Transaction transaction(m_db);
+    // Held until the change commits, so the log's "before" is what it replaced.
+    m_db.exec(QStringLiteral("UPDATE QSLB SET USER_ID = USER_ID WHERE USER_ID = :a"), {{QStringLiteral(":a"), userId}});
+    const std::optional<QList<bool>> before = permissions(userId);
+    if (!before)
+        return false;
+    m_db.exec(QStringLiteral("UPDATE QSLB SET %1 WHERE USER_ID = :a").arg(assignments.join(QStringLiteral(", "))), params);
+    QList<bool> after = flags;
+    for (int line = 0; line < Permissions::Count; ++line)
+        if (Permissions::isLocked(line))
+            after[line] = before->at(line);
+    if (const QString changes = permissionChanges(*before, after); !changes.isEmpty())
+        OperationLog::record(m_db, operatorSession.userId, LoggedAction::PermissionsChanged, QStringLiteral("QSLB"), userId,
+                             changes);
+    transaction.commit();
+    return true;
 }

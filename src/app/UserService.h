@@ -47,11 +47,12 @@ public:
     // DuplicateUserIdError when another user holds the proposed ID; when only
     // the number is taken (by a save on another workstation or by a deleted
     // user) the user gets the next free number, which the result names.
-    Created create(const UserRecord &user);
+    // Each change below is logged under the operator who makes it.
+    Created create(const UserRecord &user, const QString &operatorId);
 
     // Name, role, identity document, telephone and sex; neither the password
     // nor the permission row. Throws when the user no longer exists.
-    void update(const UserRecord &user);
+    void update(const UserRecord &user, const QString &operatorId);
 
     // The user and the user's permission row, together. Refused for the
     // operator's own account and for the last administrator, so the account

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "finance/MonthEndClosing.h"
 #include "masterdata/TextSearch.h"
+#include "oplog/OperationLog.h"
 #include "reports/LookupService.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
@@ -531,6 +532,8 @@ AuditOutcome DocumentAuditService::auditOnce(ManagedKind kind, const QString &nu
             postReturnLine(info, number, operatorId, today);
             break;
         }
+        OperationLog::record(m_db, operatorId, LoggedAction::Audit, info.table, number,
+                             OperationLog::change(NotAudited, Audited));
         transaction.commit();
     } catch (const NothingToPost &) {
         return AuditOutcome::Empty;
@@ -683,7 +686,8 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
         refuseUnlessMissing(barcode, name);
 }
 
-CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)
+CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark,
+                                           const QString &operatorId)
 {
     const ManagedKindInfo &info = managedKind(kind);
     return m_db.retrying([&] {
@@ -691,6 +695,9 @@ CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &numb
         // One statement changes every line of the document or none.
         if (changeStatus(info, number, Cancelled, &remark) > 0) {
             ensureDocumentOpen(info, number);
+            OperationLog::record(m_db, operatorId, LoggedAction::Cancel, info.table, number,
+                                 OperationLog::joined({OperationLog::change(NotAudited, Cancelled),
+                                                       remark.isEmpty() ? QString() : QStringLiteral("备注 ") + remark}));
             transaction.commit();
             return CancelOutcome::Cancelled;
         }
@@ -757,6 +764,8 @@ ReversalOutcome DocumentAuditService::reverseOnce(ManagedKind kind, const QStrin
         moveStockBack(number, operatorId);
         break;
     }
+    OperationLog::record(m_db, operatorId, LoggedAction::Reversal, info.table, number,
+                         OperationLog::change(Audited, NotAudited));
     transaction.commit();
     return ReversalOutcome::Reversed;
 }

@@ -141,7 +141,8 @@ public:
     // barcode or a stock quantity or value that would leave its range;
     // audit and cancel throw ClosedRecordError for a closed document.
     AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
-    CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
+    // An audit, a reversal and a cancel each log one row under `operatorId` in their transaction.
+    CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark, const QString &operatorId);
     // 反审核: takes an audited document back to 未审核 in one transaction, so
     // that it can be audited again or cancelled. A receipt or delivery loses
     // its register lines and gets its number placeholder back; stock moves

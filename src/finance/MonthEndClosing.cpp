@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "documents/DocumentAuditService.h"
 #include "finance/FinanceEntryService.h"
+#include "oplog/OperationLog.h"
 #include "values/DateText.h"
 
 namespace {
@@ -12,15 +13,16 @@ struct ClosedRegister
     const char *table;
     const char *amount;
     const char *returns;   // the kind of return document; nullptr for purchases and sales
+    const char *name;      // the closing's menu command
 };
 
 const ClosedRegister &closedRegister(ClosingKind kind)
 {
     static const ClosedRegister registers[] = {
-        {"SP_CGB", "SP_CGJE", nullptr},
-        {"SP_XSB", "SP_XSJE", nullptr},
-        {"CG_THB", "SP_THJE", "采购退货单"},
-        {"XS_THB", "SP_XSJE", "销售退货单"},
+        {"SP_CGB", "SP_CGJE", nullptr, "采购月结"},
+        {"SP_XSB", "SP_XSJE", nullptr, "销售月结"},
+        {"CG_THB", "SP_THJE", "采购退货单", "采购退货月结"},
+        {"XS_THB", "SP_XSJE", "销售退货单", "销售退货月结"},
     };
     return registers[int(kind)];
 }
@@ -34,6 +36,14 @@ SqlParams monthRange(const QDate &today)
 
 const QString kFinanceTable = QStringLiteral("CZ_SZB");
 
+// The log row of a closing: the month is its key.
+void logClosing(Database &db, const QString &operatorId, const QString &table, const QString &name, const QDate &today,
+                const QString &totals)
+{
+    OperationLog::record(db, operatorId, LoggedAction::MonthEndClosing, table, DateText::month(today),
+                         name + QLatin1Char(' ') + OperationLog::change(QStringLiteral("未结账"), QStringLiteral("已结账，") + totals));
+}
+
 }
 
 MonthEndClosing::MonthEndClosing(Database &db)
@@ -46,7 +56,7 @@ bool MonthEndClosing::isLastDayOfMonth(const QDate &day)
     return day.isValid() && day.day() == day.daysInMonth();
 }
 
-Money MonthEndClosing::closeRegister(ClosingKind kind, const QDate &today)
+Money MonthEndClosing::closeRegister(ClosingKind kind, const QDate &today, const QString &operatorId)
 {
     const ClosedRegister &r = closedRegister(kind);
     const QString table = QLatin1String(r.table);
@@ -79,12 +89,13 @@ Money MonthEndClosing::closeRegister(ClosingKind kind, const QDate &today)
             total = markAndSum(table, QStringLiteral("CASE WHEN COALESCE(SP_TM, '') <> '' THEN %1 END").arg(amount),
                                QStringLiteral("RDRQ"), today);
         }
+        logClosing(m_db, operatorId, table, QString::fromUtf8(r.name), today, QStringLiteral("合计 ") + total.toPlainText());
         transaction.commit();
         return total;
     });
 }
 
-FinanceClosing MonthEndClosing::closeFinance(const QDate &today)
+FinanceClosing MonthEndClosing::closeFinance(const QDate &today, const QString &operatorId)
 {
     return m_db.retrying([&] {
         FinanceClosing closing;
@@ -94,6 +105,8 @@ FinanceClosing MonthEndClosing::closeFinance(const QDate &today)
                                          QStringLiteral(" AND 类型 = :k"), {{QStringLiteral(":k"), financeKind(kind).name}});
             (financeKind(kind).income ? closing.receipts : closing.payments) += sum;
         }
+        logClosing(m_db, operatorId, kFinanceTable, QStringLiteral("财务月结"), today,
+                   QStringLiteral("收款合计 %1，付款合计 %2").arg(closing.receipts.toPlainText(), closing.payments.toPlainText()));
         transaction.commit();
         return closing;
     });

@@ -46,9 +46,9 @@ public:
 
     // Returns the month's total; a row without an amount counts as 0.
     // Throws UserError, and marks nothing, for a return closing whose month
-    // holds returns not yet audited.
-    Money closeRegister(ClosingKind kind, const QDate &today);
-    FinanceClosing closeFinance(const QDate &today);
+    // holds returns not yet audited. Each closing is logged under `operatorId`.
+    Money closeRegister(ClosingKind kind, const QDate &today, const QString &operatorId);
+    FinanceClosing closeFinance(const QDate &today, const QString &operatorId);
 
     // Every table whose rows a closing marks; the correction window and the
     // registers name one of these when they ask ensureOpen.

@@ -4,6 +4,7 @@
 #include "finance/MonthEndClosing.h"
 #include "grid/SqlRowPager.h"
 #include "masterdata/TextSearch.h"
+#include "oplog/OperationLog.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
 
@@ -236,15 +237,22 @@ std::optional<RegisterLine> RegisterService::line(RegisterKind kind, qint64 id)
     return line;
 }
 
-bool RegisterService::remove(RegisterKind kind, qint64 id)
+bool RegisterService::remove(RegisterKind kind, qint64 id, const QString &operatorId)
 {
     if (!canDelete(kind))
         throw std::invalid_argument("RegisterService::remove: return lines cannot be deleted");
     Transaction transaction(m_db);
     MonthEndClosing(m_db).ensureOpen(table(kind), id);
+    // Read while ensureOpen holds the row, so the log names what was deleted.
+    const std::optional<RegisterLine> gone = line(kind, id);
     const bool deleted = m_db.execAffected(QStringLiteral("DELETE FROM %1 WHERE ID = :id").arg(table(kind)),
                                            {{QStringLiteral(":id"), id}})
         > 0;
+    if (deleted && gone)
+        OperationLog::record(m_db, operatorId, LoggedAction::Deletion, table(kind), QString::number(id),
+                             OperationLog::change(QStringLiteral("%1 %2 数量 %3 金额 %4")
+                                                      .arg(gone->number, gone->name, gone->quantity, gone->amount),
+                                                  QStringLiteral("已删除")));
     transaction.commit();
     return deleted;
 }

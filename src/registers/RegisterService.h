@@ -87,8 +87,8 @@ public:
 
     // Deletes exactly that line in one transaction; false when it is gone.
     // Throws ClosedRecordError when its month is closed. Only registers that
-    // canDelete() take it.
-    bool remove(RegisterKind kind, qint64 id);
+    // canDelete() take it. The deletion is logged under `operatorId`.
+    bool remove(RegisterKind kind, qint64 id, const QString &operatorId);
 
 private:
     Database &m_db;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class Database;
 
 // Which price an adjustment sets, in the order of the adjustment types.
@@ -41,10 +43,13 @@ public:
 
     // Throws UserError when no goods item is chosen, the price is no valid
     // amount (at least 0, at most two decimals) or no row of the goods is
-    // left to change.
-    void adjust(const QString &code, PriceKind kind, const QString &typedPrice);
+    // left to change. The adjustment is logged under `operatorId`.
+    void adjust(const QString &code, PriceKind kind, const QString &typedPrice, const QString &operatorId);
 
 private:
+    // The price the adjustment replaces, read while holding the goods' rows.
+    std::optional<Money> heldPrice(const QString &code, const QString &column);
+
     QList<PricedGoods> select(const QString &table, const QString &condition, const QVariantMap &params);
 
     Database &m_db;

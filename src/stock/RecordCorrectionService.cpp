@@ -3,10 +3,13 @@
 #include "UserError.h"
 #include "db/Database.h"
 #include "finance/MonthEndClosing.h"
+#include "oplog/OperationLog.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/EntryLimits.h"
 #include "values/DateText.h"
+
+#include <QHash>
 
 namespace {
 
@@ -125,6 +128,36 @@ QString sameAsLoaded(const Field &field, const QString &parameter)
     return QStringLiteral("COALESCE(%1, '') = COALESCE(%2, '')").arg(field.column, parameter);
 }
 
+// What the log says a correction changed: each edited field as
+// "label before → after"; a line's amount follows its quantity.
+QString changeText(const QList<Field> &fields, const CorrectionRecord &loaded, const CorrectionRecord &edited,
+                   bool stock, const Money &amount)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("SP_NM"), QStringLiteral("名称")},   {QStringLiteral("SP_JM"), QStringLiteral("简码")},
+        {QStringLiteral("SP_DL"), QStringLiteral("分类")},   {QStringLiteral("SP_GG"), QStringLiteral("规格")},
+        {QStringLiteral("SP_DW"), QStringLiteral("单位")},   {QStringLiteral("JBR"), QStringLiteral("经办人")},
+        {QStringLiteral("BZ"), QStringLiteral("备注")},      {QStringLiteral("SP_GYS"), QStringLiteral("供应商")},
+        {QStringLiteral("SP_KH"), QStringLiteral("客户")},   {QStringLiteral("SP_LSJ"), QStringLiteral("零售价")},
+    };
+    QStringList parts;
+    for (const Field &field : fields) {
+        if (!field.editable || field.edited == field.loaded)
+            continue;
+        if (field.kind == Field::Count) {
+            parts << OperationLog::fieldChange(QStringLiteral("数量"), field.loaded.toString(), field.edited.toString());
+            parts << QStringLiteral("金额重算为 ") + amount.toPlainText();
+        } else if (field.kind == Field::Amount) {
+            parts << OperationLog::fieldChange(labels.value(field.column), Money::fromFen(field.loaded.toLongLong()).toPlainText(),
+                                               Money::fromFen(field.edited.toLongLong()).toPlainText());
+        } else {
+            parts << OperationLog::fieldChange(labels.value(field.column), field.loaded.toString(), field.edited.toString());
+        }
+    }
+    const QString what = stock ? edited.name : loaded.key + QLatin1Char(' ') + loaded.name;
+    return what + QStringLiteral("：") + OperationLog::joined(parts);
+}
+
 // A quantity typed into a correction: a whole number of at least 1.
 qint64 typedQuantity(const QString &text)
 {
@@ -213,6 +246,9 @@ void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRec
         ledger.record({MovementKind::StockTake, key.barcode}, key.barcode, quantityMoved, valueMoved);
     }
     update.finish();
+    OperationLog::record(m_db, operatorId, stock ? LoggedAction::StockEdit : LoggedAction::Correction,
+                         QLatin1String(c.table), stock ? key.barcode : QString::number(key.lineId),
+                         changeText(fields, loaded, edited, stock, loaded.price * quantity));
     transaction.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/SqlDriver.h"
+#include "oplog/OperationLog.h"
 #include "schema/Schema.h"
 #include "values/Money.h"
 
@@ -120,6 +121,22 @@ inline QMap<QString, QStringList> contents(Database &db)
         std::sort(lines.begin(), lines.end());
         all.insert(table.name, lines);
     }
+    return all;
+}
+
+// A restore brings the backup's rows back and logs itself last: the
+// contents without that one row of the operation log, which must be the
+// restore's (nothing at all when it is not, so a comparison fails).
+inline QMap<QString, QStringList> contentsBesideOwnRestore(Database &db)
+{
+    QMap<QString, QStringList> all = contents(db);
+    QSqlQuery last = db.exec(QStringLiteral("SELECT ID, CZLX FROM %1 ORDER BY ID DESC LIMIT 1").arg(OperationLog::Table));
+    if (!last.next() || last.value(1).toString() != LoggedAction::Restore)
+        return {};
+    const QString key = QString::number(last.value(0).toLongLong()) + QLatin1Char('|');
+    QStringList &log = all[OperationLog::Table];
+    log.erase(std::remove_if(log.begin(), log.end(), [&key](const QString &line) { return line.startsWith(key); }),
+              log.end());
     return all;
 }
 

@@ -4,6 +4,7 @@
 #include "admin/AccountSetService.h"
 #include "config/DataConfig.h"
 #include "db/SqliteDriver.h"
+#include "oplog/OperationLog.h"
 #include "schema/Schema.h"
 
 #include <QDir>
@@ -43,6 +44,18 @@ private:
         for (const AccountSetEntry &e : AccountSetService(m_settings).list())
             listed = listed || e.code == code;
         QVERIFY(listed);
+    }
+
+    // The operation log of an account set: operator, action, table, key and detail of each row.
+    QList<QStringList> logOf(const QString &code)
+    {
+        Database db(m_settings, code);
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT CZY, CZLX, BM, GJZ, NR FROM CZ_RZB ORDER BY ID"));
+        QList<QStringList> log;
+        while (rows.next())
+            log << QStringList{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                               rows.value(3).toString(), rows.value(4).toString()};
+        return log;
     }
 
     void dropQuietly(const QString &code)
@@ -88,7 +101,7 @@ private slots:
     void createdAccountSetIsUsable()
     {
         const QString code = TestBackend::uniqueCode(QStringLiteral("shop"));
-        AccountSetService(m_settings).create(code, QStringLiteral("一号店"), QStringLiteral("1"));
+        AccountSetService(m_settings).create(code, QStringLiteral("一号店"), QStringLiteral("1"), QStringLiteral("YH0001"));
         m_created << code;
         Database db(m_settings, code);
         QCOMPARE(db.scalar(QStringLiteral("SELECT USER_QS FROM USER_XX WHERE USER_ID = 'YH0001'")).toString(),
@@ -97,6 +110,27 @@ private slots:
         for (const AccountSetEntry &e : AccountSetService(m_settings).list())
             listed = listed || (e.code == code && e.name == QStringLiteral("一号店"));
         QVERIFY(listed);
+    }
+
+    // Made and removed, each logged once where the account sets are listed;
+    // the new set's own log starts with its making.
+    void creationAndDeletionAreLogged()
+    {
+        const QString code = TestBackend::uniqueCode(QStringLiteral("logged"));
+        const QList<QStringList> before = logOf(DataConfig::SystemAccountSet);
+        AccountSetService(m_settings).create(code, QStringLiteral("二号店"), QStringLiteral("1"), QStringLiteral("YH0007"));
+        m_created << code;
+        const QStringList made{"YH0007", LoggedAction::AccountSetCreated, "ZTXXB", code, "→ 新帐套"};
+        QCOMPARE(logOf(code), QList<QStringList>{made});
+        const QStringList created{"YH0007", LoggedAction::AccountSetCreated, "ZTXXB", code, "→ 二号店"};
+        QCOMPARE(logOf(DataConfig::SystemAccountSet), before + QList<QStringList>{created});
+
+        AccountSetService(m_settings).remove(code, DataConfig::SystemAccountSet, QStringLiteral("YH0008"));
+        const QStringList deleted{"YH0008", LoggedAction::AccountSetDeleted, "ZTXXB", code, "二号店 → 已删除"};
+        QCOMPARE(logOf(DataConfig::SystemAccountSet), before + (QList<QStringList>{created, deleted}));
+        QVERIFY_THROWS_EXCEPTION(AccountSetError, AccountSetService(m_settings).remove(code, DataConfig::SystemAccountSet,
+                                                                                      QStringLiteral("YH0008")));
+        QCOMPARE(logOf(DataConfig::SystemAccountSet).size(), before.size() + 2);
     }
 
     void refusals_data()
@@ -120,14 +154,16 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, message);
         const int before = AccountSetService(m_settings).list().size();
+        const QList<QStringList> logged = logOf(DataConfig::SystemAccountSet);
         try {
-            AccountSetService(m_settings).create(code, name, QStringLiteral("1"));
+            AccountSetService(m_settings).create(code, name, QStringLiteral("1"), QStringLiteral("YH0001"));
             m_created << code;
             QFAIL("the account set was created");
         } catch (const AccountSetError &e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QCOMPARE(AccountSetService(m_settings).list().size(), before);
+        QCOMPARE(logOf(DataConfig::SystemAccountSet), logged);
         if (code != QLatin1String("maindata"))
             QVERIFY(!SqlDriver::create(m_settings)->accountSetExists(code));
     }

@@ -101,7 +101,7 @@ private:
             BackupSamples::fill(db);
             m_workedBackup = m_files.filePath(QStringLiteral("worked.bak"));
             BackupService(db).backup(m_workedBackup);
-            BackupService(db).restore(m_workedBackup);
+            BackupService(db).restore(m_workedBackup, QStringLiteral("YH0001"));
             for (int i = 0; i < 3; ++i) {
                 db.exec(QStringLiteral("INSERT INTO SP_CGB (RK_BH, SP_GJSL) VALUES ('later', 1)"));
                 db.exec(QStringLiteral("INSERT INTO CZ_SZB (编号, 类型) VALUES (:n, '收入')"), {{QStringLiteral(":n"), i}});
@@ -138,14 +138,16 @@ private slots:
         const QString first = m_files.filePath(QStringLiteral("first.bak"));
         BackupService(source.db()).backup(first);
         SqliteAccountSet middle;
-        BackupService(middle.db()).restore(first);
-        QCOMPARE(BackupSamples::contents(middle.db()), original);
+        BackupService(middle.db()).restore(first, QStringLiteral("YH0001"));
+        QCOMPARE(BackupSamples::contentsBesideOwnRestore(middle.db()), original);
 
+        // The middle set's log holds its restore now, which travels on.
+        const auto carried = BackupSamples::contents(middle.db());
         const QString second = m_files.filePath(QStringLiteral("second.bak"));
         BackupService(middle.db()).backup(second);
         ScratchAccountSet target(QStringLiteral("dst"));
-        BackupService(target.db()).restore(second);
-        QCOMPARE(BackupSamples::contents(target.db()), original);
+        BackupService(target.db()).restore(second, QStringLiteral("YH0001"));
+        QCOMPARE(BackupSamples::contentsBesideOwnRestore(target.db()), carried);
 
         QVERIFY(BackupSamples::keyOfNewLine(middle.db()) > BackupSamples::kRowKeys.last());
         QVERIFY(BackupSamples::keyOfNewLine(target.db()) > BackupSamples::kRowKeys.last());
@@ -161,7 +163,7 @@ private slots:
         BackupService(source.db()).backup(file);
         QVERIFY(source.db().scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = 'YH0001'")).toBool());
 
-        BackupService(source.db()).restore(file);
+        BackupService(source.db()).restore(file, QStringLiteral("YH0001"));
         QVERIFY(!source.db().scalar(QStringLiteral("SELECT drzt FROM USER_XX WHERE USER_ID = 'YH0001'")).toBool());
     }
 
@@ -173,8 +175,8 @@ private slots:
         BackupSamples::fill(source.db());
         BackupService(source.db()).backup(file);
         SqliteAccountSet copy;
-        BackupService(copy.db()).restore(file);
-        QCOMPARE(BackupSamples::contents(copy.db()), BackupSamples::contents(source.db()));
+        BackupService(copy.db()).restore(file, QStringLiteral("YH0001"));
+        QCOMPARE(BackupSamples::contentsBesideOwnRestore(copy.db()), BackupSamples::contents(source.db()));
         // No partial file stays beside it.
         QCOMPARE(QDir(m_files.path()).entryList({QStringLiteral("replace.bak*")}, QDir::Files),
                  QStringList{QStringLiteral("replace.bak")});
@@ -235,7 +237,7 @@ private slots:
             QFile::remove(file);
         }
 
-        QVERIFY_THROWS_EXCEPTION(BackupError, BackupService(source.db()).restore(file));
+        QVERIFY_THROWS_EXCEPTION(BackupError, BackupService(source.db()).restore(file, QStringLiteral("YH0001")));
         QCOMPARE(BackupSamples::contents(source.db()), before);
     }
 
@@ -254,7 +256,7 @@ private slots:
                             .arg(Schema::StockLedgerVersion - 1)});
         ScratchAccountSet target(QStringLiteral("new"));
         target.db().exec(QStringLiteral("INSERT INTO KC_LSB (LX, SP_TM, SL, JE, DJSL) VALUES ('入库', '7000', 1, 100, 1)"));
-        BackupService(target.db()).restore(file);
+        BackupService(target.db()).restore(file, QStringLiteral("YH0001"));
         QSqlQuery movements = target.db().exec(QStringLiteral("SELECT LX, SP_TM, SL, JE FROM KC_LSB"));
         QVERIFY(movements.next());
         QCOMPARE(movements.value(0).toString(), QStringLiteral("期初"));
@@ -381,7 +383,7 @@ private slots:
         const QStringList counters = BackupSamples::identityCounters(db);
 
         try {
-            BackupService(db).restore(file);
+            BackupService(db).restore(file, QStringLiteral("YH0001"));
             QFAIL("the file was restored");
         } catch (const BackupError &error) {
             QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
@@ -424,7 +426,7 @@ private slots:
 
         SqliteAccountSet embedded;
         for (Database *db : {&set.db(), &embedded.db()}) {
-            BackupService(*db).restore(file);
+            BackupService(*db).restore(file, QStringLiteral("YH0001"));
             QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM SP_JCXXB WHERE SP_TM = '69012345'")).toInt(), 2);
             QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM SP_CGB WHERE SP_TM = 'AB-12'")).toInt(), 1);
             QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM zdyps WHERE tm = '77'")).toInt(), 1);
@@ -444,13 +446,15 @@ private slots:
         ScratchAccountSet set(QStringLiteral("init"));
         BackupSamples::fill(set.db());
         set.db().exec(QStringLiteral("INSERT INTO ZTXXB (ZTBH, ZTNM) VALUES ('shop1', '一号店')"));
-        BackupService(set.db()).initialise(QStringLiteral("9"));
+        BackupService(set.db()).initialise(QStringLiteral("9"), QStringLiteral("YH0001"));
 
         for (const TableDef &table : Schema::tables()) {
             const int rows = set.db().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toInt();
-            const bool oneRow = QStringList{"ZTXXB", "XT_BB", "USER_XX", "QSLB"}.contains(table.name);
+            const bool oneRow = QStringList{"ZTXXB", "XT_BB", "USER_XX", "QSLB", "CZ_RZB"}.contains(table.name);
             QVERIFY2(rows == (oneRow ? 1 : 0), qPrintable(table.name));
         }
+        // The emptied log starts again with the initialisation.
+        QCOMPARE(set.db().scalar(QStringLiteral("SELECT CZLX FROM CZ_RZB")).toString(), LoggedAction::Initialisation);
         QSqlQuery user = set.db().exec(QStringLiteral("SELECT USER_ID, USER_NM, USER_QS, drzt, USER_PWD FROM USER_XX"));
         QVERIFY(user.next());
         QCOMPARE(user.value(0).toString(), QStringLiteral("YH0001"));

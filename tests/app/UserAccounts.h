@@ -32,7 +32,8 @@ public:
     QString add(const QString &role, const QString &password = QString())
     {
         const QString id = users->create({users->proposeUserId(), role, QStringLiteral("张三"), QStringLiteral("女"),
-                                          QStringLiteral("身份证"), QStringLiteral("110101"), QStringLiteral("13800138000")})
+                                          QStringLiteral("身份证"), QStringLiteral("110101"), QStringLiteral("13800138000")},
+                                         AccountSetTemplate::AdminUserId)
                                .userId;
         if (!password.isEmpty())
             users->changePassword(id, QStringLiteral("1"), password, password);

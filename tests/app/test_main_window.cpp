@@ -173,7 +173,7 @@ private slots:
             "M13H 开户银行定义", "M14H 单号编码定义", "-", "N34H 商品信息定义", "N40H 库存预警定义"};
         QTest::newRow("系统维护") << "系统维护" << QStringList{
             "M5 系统设置", "M6 数据备份(局域网)", "M7 数据还原(局域网)", "M8 数据初始化",
-            "M9 数据压缩(局域网)", "-", "M10 月末结账"};
+            "M9 数据压缩(局域网)", "czrz 操作日志", "-", "M10 月末结账"};
         QTest::newRow("月末结账") << "系统维护/月末结账" << QStringList{
             "N27 采购月结", "N28 销售月结", "N29 财务月结", "-", "N31 采购退货月结", "N32 销售退货月结"};
         QTest::newRow("库存管理") << "库存管理" << QStringList{
@@ -603,6 +603,37 @@ private slots:
             QCOMPARE(m_boxes->last().text, QStringLiteral("此功能仅限于系统帐套中操作，请进入系统帐套进行操作"));
             QCOMPARE(m_boxes->last().caption, QStringLiteral("提示"));
             QCOMPARE(m_boxes->last().icon, QMessageBox::Information);
+        }
+    }
+
+    // The operation log is for administrators: shown to them alone, and
+    // refused to anyone else, even by a re-login into the same window.
+    void operationLogOnlyForAdministrators_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("adminBefore");
+        QTest::newRow("administrator") << true << false;
+        QTest::newRow("ordinary user") << false << false;
+        QTest::newRow("ordinary user after an administrator") << false << true;
+    }
+
+    void operationLogOnlyForAdministrators()
+    {
+        QFETCH(bool, admin);
+        QFETCH(bool, adminBefore);
+        MainWindow &w = createWindow(adminBefore ? adminSession() : ordinarySession());
+        w.setSession(admin ? adminSession() : ordinarySession());
+        int opened = 0;
+        w.setCommandHandler(QStringLiteral("czrz"), [&] { ++opened; });
+        QCOMPARE(w.command(QStringLiteral("czrz"))->isVisible(), admin);
+        w.command(QStringLiteral("czrz"))->trigger();
+        QCOMPARE(opened, admin ? 1 : 0);
+        if (admin) {
+            QVERIFY(m_boxes->boxes.isEmpty());
+        } else {
+            QCOMPARE(m_boxes->boxes.size(), 1);
+            QCOMPARE(m_boxes->last().text, QStringLiteral("只有管理员才能查看操作日志"));
+            QCOMPARE(m_boxes->last().caption, QStringLiteral("权限限制"));
         }
     }
 

@@ -79,7 +79,7 @@ private slots:
 
         const QString proposed = m_users->proposeUserId();
         QCOMPARE(proposed, QStringLiteral("YH0002"));
-        const UserService::Created created = m_users->create(newUser(proposed, role));
+        const UserService::Created created = m_users->create(newUser(proposed, role), QStringLiteral("YH0001"));
         QCOMPARE(created.userId, proposed);
         QCOMPARE(created.initialPassword, QStringLiteral("1"));
 
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(AppConfig::write(QStringLiteral("XTSZ"), QStringLiteral("CSMM"), QStringLiteral("8"), false,
                                  AppConfig::WriteString));
         const QString id = m_users->proposeUserId();
-        QCOMPARE(m_users->create(newUser(id, kOrdinary)).initialPassword, QStringLiteral("8"));
+        QCOMPARE(m_users->create(newUser(id, kOrdinary), QStringLiteral("YH0001")).initialPassword, QStringLiteral("8"));
         QVERIFY(m_users->credentialsHold(id, QStringLiteral("8"), kOrdinary));
         QVERIFY(!m_users->credentialsHold(id, QStringLiteral("1"), kOrdinary));
     }
@@ -117,7 +117,7 @@ private slots:
     {
         QFETCH(UserRecord, user);
         try {
-            m_users->create(user);
+            m_users->create(user, QStringLiteral("YH0001"));
             QFAIL("an incomplete user was saved");
         } catch (const UserError &e) {
             QCOMPARE(e.message(), QStringLiteral("信息不完全,带*号为必填项,请核对"));
@@ -130,8 +130,8 @@ private slots:
     void duplicateUserIdIsRefused()
     {
         const QString id = m_users->proposeUserId();
-        m_users->create(newUser(id, kAdmin));
-        QVERIFY_THROWS_EXCEPTION(DuplicateUserIdError, m_users->create(newUser(id, kOrdinary, QStringLiteral("李四"))));
+        m_users->create(newUser(id, kAdmin), QStringLiteral("YH0001"));
+        QVERIFY_THROWS_EXCEPTION(DuplicateUserIdError, m_users->create(newUser(id, kOrdinary, QStringLiteral("李四")), QStringLiteral("YH0001")));
         QCOMPARE(m_users->user(id)->name, QStringLiteral("王小明"));
         QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{0, 1, 2}));
         QCOMPARE(m_users->users().size(), 2);
@@ -144,7 +144,7 @@ private slots:
         const QString deleted = m_accounts.add(kOrdinary);
         m_users->remove(QStringLiteral("YH0001"), deleted);
         QCOMPARE(m_users->proposeUserId(), deleted);
-        const QString next = m_users->create(newUser(deleted, kOrdinary)).userId;
+        const QString next = m_users->create(newUser(deleted, kOrdinary), QStringLiteral("YH0001")).userId;
         QCOMPARE(next, QStringLiteral("YH0003"));
         QVERIFY(!m_users->user(deleted));
     }
@@ -153,7 +153,7 @@ private slots:
     {
         const QString id = m_accounts.add(kAdmin);
         m_users->changePassword(id, QStringLiteral("1"), QStringLiteral("secret"), QStringLiteral("secret"));
-        m_users->update(newUser(id, kOrdinary, QStringLiteral("王大明")));
+        m_users->update(newUser(id, kOrdinary, QStringLiteral("王大明")), QStringLiteral("YH0001"));
 
         const UserRecord stored = *m_users->user(id);
         QCOMPARE(stored.name, QStringLiteral("王大明"));
@@ -166,7 +166,7 @@ private slots:
     void updatingAMissingUserIsRefused()
     {
         try {
-            m_users->update(newUser(QStringLiteral("YH0404"), kAdmin));
+            m_users->update(newUser(QStringLiteral("YH0404"), kAdmin), QStringLiteral("YH0001"));
             QFAIL("a missing user was updated");
         } catch (const UserError &e) {
             QCOMPARE(e.message(), QStringLiteral("信息保存失败,\n系统找不到该用户"));

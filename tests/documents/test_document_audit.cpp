@@ -712,14 +712,14 @@ private slots:
         const StockRow after = stock(db, QStringLiteral("6901"));
         QCOMPARE(here.audit(managed, audited, kOperator, kToday), AuditOutcome::AlreadyAudited);
         QCOMPARE(other.audit(managed, audited, kOperator, kToday), AuditOutcome::AlreadyAudited);
-        QCOMPARE(other.cancel(managed, audited, QStringLiteral("晚了")), CancelOutcome::NotCancellable);
+        QCOMPARE(other.cancel(managed, audited, QStringLiteral("晚了"), kOperator), CancelOutcome::NotCancellable);
         QCOMPARE(stock(db, QStringLiteral("6901")).quantity, after.quantity);
         QCOMPARE(stock(db, QStringLiteral("6901")).value, after.value);
         QCOMPARE(here.status(managed, audited), DocumentAuditService::Audited);
 
         const QString cancelled = document(2);
-        QCOMPARE(here.cancel(managed, cancelled, QStringLiteral("客户取消")), CancelOutcome::Cancelled);
-        QCOMPARE(other.cancel(managed, cancelled, QStringLiteral("再撤")), CancelOutcome::AlreadyCancelled);
+        QCOMPARE(here.cancel(managed, cancelled, QStringLiteral("客户取消"), kOperator), CancelOutcome::Cancelled);
+        QCOMPARE(other.cancel(managed, cancelled, QStringLiteral("再撤"), kOperator), CancelOutcome::AlreadyCancelled);
         QCOMPARE(other.audit(managed, cancelled, kOperator, kToday), AuditOutcome::NotAuditable);
         const ManagedKindInfo &info = managedKind(managed);
         QSqlQuery rows = db.exec(QStringLiteral("SELECT %1, BZ FROM %2 WHERE %3 = :n")
@@ -730,7 +730,7 @@ private slots:
             QCOMPARE(rows.value(1).toString(), QStringLiteral("客户取消"));
         }
         QCOMPARE(stock(db, QStringLiteral("6901")).quantity, after.quantity);
-        QCOMPARE(here.cancel(managed, QStringLiteral("NOSUCH"), QString()), CancelOutcome::Missing);
+        QCOMPARE(here.cancel(managed, QStringLiteral("NOSUCH"), QString(), kOperator), CancelOutcome::Missing);
     }
 
     // Nothing to post: no lines at all. A line without a barcode (saved
@@ -875,7 +875,7 @@ private slots:
         addReturn(db, "XS_THB", QStringLiteral("XT0001"), QStringLiteral("XS1"), QStringLiteral("6901"), 1, 310);
         addReturn(db, "XS_THB", QStringLiteral("XT0002"), QStringLiteral("XS1"), QStringLiteral("6902"), 1, 310);
         db.exec(QStringLiteral("UPDATE XS_THB SET RQ = '2024-01-02' WHERE TH_BH = 'XT0002'"));
-        QCOMPARE(audit.cancel(ManagedKind::SalesReturn, QStringLiteral("XT0002"), QStringLiteral("错")),
+        QCOMPARE(audit.cancel(ManagedKind::SalesReturn, QStringLiteral("XT0002"), QStringLiteral("错"), kOperator),
                  CancelOutcome::Cancelled);
         filter = DocumentFilter();
         QCOMPARE(numbers(ManagedKind::SalesReturn, filter), QStringList{"XT0001"});
@@ -1049,7 +1049,7 @@ private slots:
         QCOMPARE(count(db, movements.arg(QStringLiteral("=")), {{":n", number}}),
                  count(db, movements.arg(QStringLiteral("<>")), {{":n", number}}));
 
-        QCOMPARE(audit.cancel(managed, number, QStringLiteral("开错了")), CancelOutcome::Cancelled);
+        QCOMPARE(audit.cancel(managed, number, QStringLiteral("开错了"), kOperator), CancelOutcome::Cancelled);
         QCOMPARE(audit.reverse(managed, number, kOperator), ReversalOutcome::NotAudited);
         QCOMPARE(audit.reverse(managed, QStringLiteral("NOSUCH"), kOperator), ReversalOutcome::Missing);
     }
@@ -1087,7 +1087,7 @@ private slots:
                 QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), kOperator, kToday),
                          AuditOutcome::Audited);
             if (scenario == QStringLiteral("return cancelled"))
-                QCOMPARE(audit.cancel(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), QString()),
+                QCOMPARE(audit.cancel(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), QString(), kOperator),
                          CancelOutcome::Cancelled);
         } else if (scenario == QStringLiteral("closed line")) {
             db.exec(QStringLiteral("UPDATE SP_CGB SET ZT = '1' WHERE RK_BH = :n"), {{":n", number}});

@@ -58,7 +58,7 @@ int closePurchases(const QString &address, const QString &code)
 {
     try {
         Database db(TestBackend::settings(address), code);
-        std::printf("%lld\n", MonthEndClosing(db).closeRegister(ClosingKind::Purchases, kMonthEnd).fen());
+        std::printf("%lld\n", MonthEndClosing(db).closeRegister(ClosingKind::Purchases, kMonthEnd, QStringLiteral("YH0001")).fen());
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "closing: %s\n", e.what());
@@ -112,7 +112,7 @@ private slots:
         const QString number = QStringLiteral("TH1");
         try {
             if (cancel)
-                QCOMPARE(service.cancel(kind, number, QStringLiteral("退错了")), CancelOutcome::Cancelled);
+                QCOMPARE(service.cancel(kind, number, QStringLiteral("退错了"), QStringLiteral("YH0001")), CancelOutcome::Cancelled);
             else
                 QCOMPARE(service.audit(kind, number, QStringLiteral("YH0001"), kMonthEnd), AuditOutcome::Audited);
             QVERIFY2(!closed, "a closed return changed");
@@ -157,7 +157,7 @@ private slots:
         DocumentAuditService service(db());
         QCOMPARE(service.audit(ManagedKind::PurchaseReceipt, audited, QStringLiteral("YH0001"), kMonthEnd),
                  AuditOutcome::Audited);
-        QCOMPARE(MonthEndClosing(db()).closeRegister(ClosingKind::Purchases, kMonthEnd), Money::fromFen(1000));
+        QCOMPARE(MonthEndClosing(db()).closeRegister(ClosingKind::Purchases, kMonthEnd, QStringLiteral("YH0001")), Money::fromFen(1000));
         db().exec(QStringLiteral("UPDATE SP_CGB SET ZT = '1' WHERE RK_BH = :n"), {{QStringLiteral(":n"), waiting}});
 
         const ManagedKindInfo &info = managedKind(ManagedKind::PurchaseReceipt);
@@ -196,7 +196,7 @@ private slots:
                   QStringLiteral("2024-02-29"));
         addReturn(db(), other, QStringLiteral("TH6"), QStringLiteral("8.00"), DocumentAuditService::NotAudited);
         try {
-            MonthEndClosing(db()).closeRegister(closing, kMonthEnd);
+            MonthEndClosing(db()).closeRegister(closing, kMonthEnd, QStringLiteral("YH0001"));
             QFAIL("the closing went through");
         } catch (const UserError &e) {
             QCOMPARE(e.message(), message);
@@ -224,7 +224,7 @@ private slots:
         addReturn(db(), kind, QStringLiteral("TH3"), QStringLiteral("9.00"), DocumentAuditService::Cancelled);
         addReturn(db(), kind, QStringLiteral("TH4"), QStringLiteral("100.00"), DocumentAuditService::Audited,
                   QStringLiteral("2024-02-29"));
-        QCOMPARE(MonthEndClosing(db()).closeRegister(closing, kMonthEnd), Money::fromFen(750));
+        QCOMPARE(MonthEndClosing(db()).closeRegister(closing, kMonthEnd, QStringLiteral("YH0001")), Money::fromFen(750));
         const char *table = purchase ? "CG_THB" : "XS_THB";
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ZT = '1' AND TH_BH IN ('TH1', 'TH2')")
                                  .arg(QLatin1String(table)))
@@ -255,7 +255,7 @@ private slots:
         placeholder.barcode = QString();
         placeholder.amount = QStringLiteral("99.00");
         addRegisterLine(db(), kind, placeholder);
-        QCOMPARE(MonthEndClosing(db()).closeRegister(closing, kMonthEnd), Money::fromFen(1030));
+        QCOMPARE(MonthEndClosing(db()).closeRegister(closing, kMonthEnd, QStringLiteral("YH0001")), Money::fromFen(1030));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ZT = '1'").arg(RegisterService::table(kind))), 2);
     }
 

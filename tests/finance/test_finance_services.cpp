@@ -279,14 +279,14 @@ private slots:
         addRegisterLine("SP_CGB", "RK_BH", "SP_GJSL", "SP_CGJE", "RK5", "6905", "纸品", 1, "1", "99", "2024-03-01");
         MonthEndClosing closing(db());
 
-        QCOMPARE(closing.closeRegister(ClosingKind::Purchases, kToday), Money::fromFen(1030));
+        QCOMPARE(closing.closeRegister(ClosingKind::Purchases, kToday, QStringLiteral("YH0001")), Money::fromFen(1030));
         QCOMPARE(count("SELECT count(*) FROM SP_CGB WHERE ZT = '1'"), 3);
         QCOMPARE(count("SELECT count(*) FROM SP_CGB WHERE ZT = '1' AND RDRQ LIKE '2024-02%'"), 3);
         // Closing again marks the same rows and reports the same total.
-        QCOMPARE(closing.closeRegister(ClosingKind::Purchases, kToday), Money::fromFen(1030));
+        QCOMPARE(closing.closeRegister(ClosingKind::Purchases, kToday, QStringLiteral("YH0001")), Money::fromFen(1030));
         QCOMPARE(count("SELECT count(*) FROM SP_CGB WHERE ZT = '1'"), 3);
         // A month without records.
-        QCOMPARE(closing.closeRegister(ClosingKind::SalesReturns, kToday), Money());
+        QCOMPARE(closing.closeRegister(ClosingKind::SalesReturns, kToday, QStringLiteral("YH0001")), Money());
     }
 
     void financeClosingSeparatesReceiptsAndPayments()
@@ -296,7 +296,7 @@ private slots:
         addFinanceRow("采购付款", "FK1", "30.5", "2024-02-02", "2024-02-29");
         addFinanceRow("其他支出", "QZ1", QVariant(), "2024-02-02", "2024-02-10");
         addFinanceRow("销售收款", "SR2", "1000", "2024-03-01", "2024-03-01");
-        const FinanceClosing closing = MonthEndClosing(db()).closeFinance(kToday);
+        const FinanceClosing closing = MonthEndClosing(db()).closeFinance(kToday, QStringLiteral("YH0001"));
         QCOMPARE(closing.receipts, Money::fromFen(10050));
         QCOMPARE(closing.payments, Money::fromFen(3050));
         QCOMPARE(count("SELECT count(*) FROM CZ_SZB WHERE ZT = '1'"), 4);
@@ -307,7 +307,7 @@ private slots:
         addFinanceRow("销售收款", "SR1", "100", "2024-02-01", "2024-02-01");
         addFinanceRow("销售收款", "SR2", "100", "2024-03-01", "2024-03-01");
         MonthEndClosing closing(db());
-        closing.closeFinance(kToday);
+        closing.closeFinance(kToday, QStringLiteral("YH0001"));
         const qint64 closedId = db().scalar("SELECT ID FROM CZ_SZB WHERE 编号 = 'SR1'").toLongLong();
         const qint64 openId = db().scalar("SELECT ID FROM CZ_SZB WHERE 编号 = 'SR2'").toLongLong();
         QVERIFY_THROWS_EXCEPTION(ClosedRecordError, closing.ensureOpen("CZ_SZB", closedId));

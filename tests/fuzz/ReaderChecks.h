@@ -53,7 +53,7 @@ struct AccountSetState
 inline QString restoreFault(Database &db, const QString &file, AccountSetState &state, bool *restored = nullptr)
 {
     try {
-        BackupService(db).restore(file);
+        BackupService(db).restore(file, QStringLiteral("fuzz"));
     } catch (const BackupError &) {
         return AccountSetState::of(db) == state ? QString() : QStringLiteral("a refused restore changed the account set");
     }

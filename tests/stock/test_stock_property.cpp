@@ -175,7 +175,7 @@ public:
         if (!document)
             return Outcome::NothingToDo;
         chosen = document->second;
-        return m_audits.cancel(document->first, document->second, QStringLiteral("撤销")) == CancelOutcome::Cancelled
+        return m_audits.cancel(document->first, document->second, QStringLiteral("撤销"), kOperator) == CancelOutcome::Cancelled
                    ? Outcome::Done
                    : Outcome::Refused;
     }
@@ -258,7 +258,7 @@ public:
             return Outcome::NothingToDo;
         chosen = QStringLiteral("line %1").arg(line->lineId);
         const RegisterKind kind = line->table == CorrectionTable::Purchases ? RegisterKind::Purchases : RegisterKind::Sales;
-        return m_registers.remove(kind, line->lineId) ? Outcome::Done : Outcome::NothingToDo;
+        return m_registers.remove(kind, line->lineId, kOperator) ? Outcome::Done : Outcome::NothingToDo;
     }
 
 private:

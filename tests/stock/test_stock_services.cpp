@@ -198,8 +198,8 @@ private slots:
         insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
                            4, QStringLiteral("10"), QStringLiteral("12")});
         PriceAdjustmentService service(db());
-        service.adjust(QStringLiteral("SP1"), PriceKind::Retail, QStringLiteral("13.5"));
-        service.adjust(QStringLiteral("SP2"), PriceKind::Cost, QStringLiteral("１９.９"));
+        service.adjust(QStringLiteral("SP1"), PriceKind::Retail, QStringLiteral("13.5"), QStringLiteral("YH0001"));
+        service.adjust(QStringLiteral("SP2"), PriceKind::Cost, QStringLiteral("１９.９"), QStringLiteral("YH0001"));
         const auto price = [this](const char *sql) { return moneyFromSql(stored(QLatin1String(sql))).toPlainText(); };
         QCOMPARE(price("SELECT SP_LSJ FROM SP_JCXXB WHERE SP_BH = 'SP1'"), QStringLiteral("13.50"));
         QCOMPARE(price("SELECT SP_LSJ FROM SP_XXB WHERE SP_BH = 'SP1'"), QStringLiteral("13.50"));
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, message);
         insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
         PriceAdjustmentService service(db());
-        QCOMPARE(refusal([&] { service.adjust(code, PriceKind::Cost, price); }), message);
+        QCOMPARE(refusal([&] { service.adjust(code, PriceKind::Cost, price, QStringLiteral("YH0001")); }), message);
         QCOMPARE(moneyFromSql(stored(QStringLiteral("SELECT SP_GJDJ FROM SP_JCXXB"))).toPlainText(),
                  QStringLiteral("10.00"));
     }

@@ -22,10 +22,12 @@ enum Column { CodeColumn, NameColumn, CreatedColumn };
 
 }
 
-AccountSetWindow::AccountSetWindow(const ConnectionSettings &settings, const QString &inUseCode, QWidget *parent)
+AccountSetWindow::AccountSetWindow(const ConnectionSettings &settings, const QString &inUseCode,
+                                   const QString &operatorId, QWidget *parent)
     : QDialog(parent)
     , m_service(settings)
     , m_inUseCode(inUseCode)
+    , m_operatorId(operatorId)
     , m_model(new StringGridModel({QStringLiteral("帐套编号"), QStringLiteral("帐套名称"), QStringLiteral("帐套创建时间")}, this))
     , m_grid(listView("DBGrid1", m_model, this))
     , m_name(named(new QLineEdit(this), "ztm"))
@@ -65,9 +67,10 @@ AccountSetWindow::AccountSetWindow(const ConnectionSettings &settings, const QSt
     new QShortcut(QKeySequence(Qt::Key_F2), this, &LockTimer::lockNow);
 }
 
-bool AccountSetWindow::open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode)
+bool AccountSetWindow::open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode,
+                            const QString &operatorId)
 {
-    AccountSetWindow window(settings, inUseCode, parent);
+    AccountSetWindow window(settings, inUseCode, operatorId, parent);
     window.reload();
     return window.exec() == EndProgram;
 }
@@ -107,7 +110,7 @@ void AccountSetWindow::create()
         return;
     }
     try {
-        m_service.create(code, name, AppConfig::defaultPassword());
+        m_service.create(code, name, AppConfig::defaultPassword(), m_operatorId);
     } catch (const UserError &refusal) {
         Messages::plain(this, refusal.message());
         return;
@@ -130,7 +133,7 @@ void AccountSetWindow::remove()
         return;
     }
     try {
-        m_service.remove(code, m_inUseCode);
+        m_service.remove(code, m_inUseCode, m_operatorId);
     } catch (const AccountSetError &refusal) {
         Messages::warning(this, QStringLiteral("提示"), refusal.message());
         return;

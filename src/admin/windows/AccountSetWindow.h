@@ -17,14 +17,17 @@ class AccountSetWindow : public QDialog
     Q_OBJECT
 
 public:
-    // `inUseCode` is the account set of the running login, which stays.
-    AccountSetWindow(const ConnectionSettings &settings, const QString &inUseCode, QWidget *parent = nullptr);
+    // `inUseCode` is the account set of the running login, which stays;
+    // creations and deletions are logged under `operatorId`.
+    AccountSetWindow(const ConnectionSettings &settings, const QString &inUseCode, const QString &operatorId,
+                     QWidget *parent = nullptr);
 
     // exec() gives this when the program has to end at once.
     static constexpr int EndProgram = 2;
 
     // True when the program has to end at once.
-    static bool open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode);
+    static bool open(QWidget *parent, const ConnectionSettings &settings, const QString &inUseCode,
+                     const QString &operatorId);
 
     // Reads ZTXXB into the list.
     void reload();
@@ -36,6 +39,7 @@ private:
 
     AccountSetService m_service;
     QString m_inUseCode;
+    QString m_operatorId;
     StringGridModel *m_model;
     QTableView *m_grid;
     QLineEdit *m_name;

@@ -3,6 +3,7 @@
 #include "admin/BackupService.h"
 #include "admin/windows/AccountSetWindow.h"
 #include "admin/windows/BackupWindow.h"
+#include "admin/windows/OperationLogWindow.h"
 #include "app/Workspace.h"
 #include "app/windows/MainWindow.h"
 #include "common/windows/Messages.h"
@@ -42,8 +43,9 @@ void wireAdminCommands(Workspace &workspace)
     MainWindow &main = workspace.mainWindow();
     // MainWindow lets these two through only in the system account set.
     const auto accountSets = [&workspace] {
-        if (AccountSetWindow::open(&workspace.mainWindow(), workspace.database().settings(),
-                                   workspace.mainWindow().session().accountSetCode))
+        const Session &session = workspace.mainWindow().session();
+        if (AccountSetWindow::open(&workspace.mainWindow(), workspace.database().settings(), session.accountSetCode,
+                                   session.userId))
             workspace.mainWindow().closeWithoutAsking();
     };
     main.setCommandHandler(QStringLiteral("N77"), accountSets);
@@ -59,6 +61,9 @@ void wireAdminCommands(Workspace &workspace)
     main.setCommandHandler(QStringLiteral("M7"), maintenance(BackupWindow::Task::Restore));
     main.setCommandHandler(QStringLiteral("M8"), maintenance(BackupWindow::Task::Initialise));
     main.setCommandHandler(QStringLiteral("M9"), [&workspace] { compact(workspace); });
+    // MainWindow lets this one through only for administrators.
+    main.setCommandHandler(QStringLiteral("czrz"),
+                           [&workspace] { OperationLogWindow::open(&workspace.mainWindow(), workspace.database()); });
 }
 
 void offerBackupOnExit(Workspace &workspace)

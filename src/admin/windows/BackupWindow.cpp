@@ -171,7 +171,7 @@ void BackupWindow::restore()
                                          m_session.accountSetName),
                                 QMessageBox::Warning))
             return;
-        m_service.restore(file);
+        m_service.restore(file, m_session.userId);
     } catch (const UserError &) {
         Messages::warning(this, QStringLiteral("错误"), QStringLiteral("还原失败。"));
         reject();
@@ -188,7 +188,7 @@ void BackupWindow::initialise()
                             QStringLiteral("您确定要清除账套中的所有数据吗?\n此项操作将无法恢复以往的数据\n清除请点击确定"),
                             QMessageBox::Warning))
         return;
-    if (Messages::attempt(this, [this] { m_service.initialise(AppConfig::defaultPassword()); }))
+    if (Messages::attempt(this, [this] { m_service.initialise(AppConfig::defaultPassword(), m_session.userId); }))
         done(EndProgram);
 }
 

@@ -79,7 +79,7 @@ std::vector<MenuEntry> menuBarEntries()
           {"M14H", "单号编码定义"}, sep, {"N34H", "商品信息定义"}, {"N40H", "库存预警定义"}}},
         {"", "系统维护",
          {{"M5", "系统设置"}, {"M6", "数据备份(局域网)"}, {"M7", "数据还原(局域网)"},
-          {"M8", "数据初始化"}, {"M9", "数据压缩(局域网)"}, sep,
+          {"M8", "数据初始化"}, {"M9", "数据压缩(局域网)"}, {"czrz", "操作日志"}, sep,
           {"M10", "月末结账",
            {{"N27", "采购月结"}, {"N28", "销售月结"}, {"N29", "财务月结"}, sep,
             {"N31", "采购退货月结"}, {"N32", "销售退货月结"}}}}},
@@ -481,8 +481,17 @@ void MainWindow::setCommandHandler(const QString &objectName, std::function<void
 
 void MainWindow::runHandler(const QString &commandName)
 {
+    if (isAdminCommand(commandName) && !m_session.isAdmin()) {
+        Messages::warning(this, QStringLiteral("权限限制"), QStringLiteral("只有管理员才能查看操作日志"));
+        return;
+    }
     if (const auto handler = m_handlers.value(commandName))
         handler();
+}
+
+bool MainWindow::isAdminCommand(const QString &commandName)
+{
+    return commandName == QLatin1String("czrz");
 }
 
 void MainWindow::runAccountSetCommand(const QString &commandName)
@@ -546,6 +555,9 @@ void MainWindow::setSession(const Session &session)
     setPanelText(RolePanel, session.role);
     setPanelText(NamePanel, session.userName);
     setPanelText(AccountSetPanel, session.accountSetName);
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        if (isAdminCommand(it.key()))
+            it.value()->setVisible(session.isAdmin());
 }
 
 void MainWindow::setStartupSettings(const StartupSettings &settings)

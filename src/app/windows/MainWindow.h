@@ -58,6 +58,10 @@ public:
     // Status panel 10: the date line written by the date window.
     void setDateBanner(const QString &text);
 
+    // Commands only administrators may run (操作日志): shown to them alone,
+    // and refused to anyone else whichever way they are triggered.
+    static bool isAdminCommand(const QString &commandName);
+
     // A menu command by its object name ("M5", "m15", "N2"), or nullptr.
     QAction *command(const QString &objectName) const;
     // What a command opens, for commands whose windows live elsewhere. The

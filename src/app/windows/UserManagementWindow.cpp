@@ -176,7 +176,7 @@ void UserManagementWindow::saveNew()
 {
     UserService::Created created;
     try {
-        created = m_service.create(detail());
+        created = m_service.create(detail(), m_operatorId);
     } catch (const DuplicateUserIdError &e) {
         Messages::warning(this, e.caption(), e.message());
         drawUserId();
@@ -228,7 +228,7 @@ void UserManagementWindow::saveChange()
     setEditing(m_saveChange, false);
     m_create->setEnabled(true);
     try {
-        m_service.update(detail());
+        m_service.update(detail(), m_operatorId);
     } catch (const UserError &e) {
         Messages::warning(this, e.caption(), e.message());
         return;

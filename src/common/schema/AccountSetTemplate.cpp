@@ -2,6 +2,7 @@
 
 #include "config/DataConfig.h"
 #include "db/Database.h"
+#include "oplog/OperationLog.h"
 #include "schema/PermissionRow.h"
 #include "schema/Schema.h"
 #include "security/PasswordHash.h"
@@ -103,7 +104,7 @@ void insertAdministrator(Database &db, const QString &password, const QList<bool
     PermissionRow::insert(db, AdminUserId, permissions);
 }
 
-void apply(Database &db, bool systemAccountSet, const QString &adminPassword)
+void apply(Database &db, bool systemAccountSet, const QString &adminPassword, const QString &creatorId)
 {
     Transaction transaction(db);
     Schema::apply(db);
@@ -115,6 +116,8 @@ void apply(Database &db, bool systemAccountSet, const QString &adminPassword)
     insertAdministrator(db, adminPassword, QList<bool>(PermissionRow::ColumnCount, true));
     insertNumberingRules(db);
     insertDefinitions(db);
+    OperationLog::record(db, creatorId, LoggedAction::AccountSetCreated, QStringLiteral("ZTXXB"), db.accountSet(),
+                         OperationLog::change(QString(), QStringLiteral("新帐套")));
     transaction.commit();
 }
 

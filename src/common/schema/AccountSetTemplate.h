@@ -22,7 +22,8 @@ QString defaultPrefix(const QString &numberType);
 void insertAdministrator(Database &db, const QString &password, const QList<bool> &permissions);
 
 // Creates the schema and the seed rows in one transaction. The system
-// account set also lists itself in ZTXXB.
-void apply(Database &db, bool systemAccountSet, const QString &adminPassword);
+// account set also lists itself in ZTXXB. The new log starts with the
+// creation, under `creatorId` (empty when the installation makes it).
+void apply(Database &db, bool systemAccountSet, const QString &adminPassword, const QString &creatorId);
 
 }

@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "db/Database.h"
+#include "oplog/OperationLog.h"
 #include "schema/PartnerColumns.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
@@ -218,6 +219,14 @@ QList<TableDef> buildTables()
                   {index({QStringLiteral("SP_TM"), QStringLiteral("SL"), QStringLiteral("JE"), QStringLiteral("DJSL")}),
                    index({QStringLiteral("DJBH")}), index({QStringLiteral("SJ")})},
                   Schema::StockLedgerVersion};
+
+    // The operation log: listed by time, and filtered by operator.
+    t << TableDef{OperationLog::Table,
+                  {rowKey(), text(QStringLiteral("SJ")), text(QStringLiteral("CZY")), text(QStringLiteral("GZZ")),
+                   text(QStringLiteral("CZLX")), text(QStringLiteral("BM")), text(QStringLiteral("GJZ")),
+                   text(QStringLiteral("NR"))},
+                  {index({QStringLiteral("SJ")}), index({QStringLiteral("CZY")})},
+                  Schema::OperationLogVersion};
     return t;
 }
 

@@ -49,8 +49,10 @@ namespace Schema {
 // 4: indexes for registers, statistics and rankings over many lines, and
 // for the custom ledger's dates.
 // 5: the stock ledger (KC_LSB), opened with one 期初 movement per stock row.
-inline constexpr int CurrentVersion = 5;
+// 7: the operation log (CZ_RZB), which starts empty.
 inline constexpr int StockLedgerVersion = 5;
+inline constexpr int OperationLogVersion = 7;
+inline constexpr int CurrentVersion = OperationLogVersion;
 // The tables have been there since version 1 (but those whose TableDef::since
 // names a later one); the row key (ID) of the line
 // tables came with version 2.

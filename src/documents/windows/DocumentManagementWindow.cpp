@@ -315,7 +315,7 @@ void DocumentManagementWindow::cancel()
         return;
     const QString number = m_documents.at(row).at(NumberCell);
     CancelOutcome outcome = CancelOutcome::Missing;
-    if (!Messages::attempt(this, [&] { outcome = m_service.cancel(m_kind, number, m_remark->text()); }))
+    if (!Messages::attempt(this, [&] { outcome = m_service.cancel(m_kind, number, m_remark->text(), m_session.userId); }))
         return;
     switch (outcome) {
     case CancelOutcome::Cancelled:

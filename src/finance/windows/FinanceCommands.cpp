@@ -30,7 +30,8 @@ void wireFinanceCommands(Workspace &workspace)
 
     const auto closeRegister = [&workspace](ClosingKind kind) {
         return [&workspace, kind] {
-            MonthEndClosingPrompts::closeRegister(&workspace.mainWindow(), workspace.database(), kind);
+            MonthEndClosingPrompts::closeRegister(&workspace.mainWindow(), workspace.database(), kind,
+                                                  workspace.mainWindow().session().userId);
         };
     };
     main.setCommandHandler(QStringLiteral("N27"), closeRegister(ClosingKind::Purchases));
@@ -38,6 +39,7 @@ void wireFinanceCommands(Workspace &workspace)
     main.setCommandHandler(QStringLiteral("N31"), closeRegister(ClosingKind::PurchaseReturns));
     main.setCommandHandler(QStringLiteral("N32"), closeRegister(ClosingKind::SalesReturns));
     main.setCommandHandler(QStringLiteral("N29"), [&workspace] {
-        MonthEndClosingPrompts::closeFinance(&workspace.mainWindow(), workspace.database());
+        MonthEndClosingPrompts::closeFinance(&workspace.mainWindow(), workspace.database(),
+                                             workspace.mainWindow().session().userId);
     });
 }

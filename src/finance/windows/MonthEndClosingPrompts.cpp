@@ -45,12 +45,12 @@ void report(QWidget *parent, const QStringList &lines)
 
 }
 
-void MonthEndClosingPrompts::closeRegister(QWidget *parent, Database &db, ClosingKind kind)
+void MonthEndClosingPrompts::closeRegister(QWidget *parent, Database &db, ClosingKind kind, const QString &operatorId)
 {
     if (!mayClose(parent))
         return;
     Money total;
-    if (!Messages::attempt(parent, [&] { total = MonthEndClosing(db).closeRegister(kind, AppClock::today()); }))
+    if (!Messages::attempt(parent, [&] { total = MonthEndClosing(db).closeRegister(kind, AppClock::today(), operatorId); }))
         return;
     const RegisterTexts &texts = registerTexts(kind);
     report(parent, {QString::fromUtf8(texts.totalPrefix) + total.toShortText() + QStringLiteral("元"),
@@ -58,12 +58,12 @@ void MonthEndClosingPrompts::closeRegister(QWidget *parent, Database &db, Closin
     Messages::plain(parent, total.toShortText());
 }
 
-void MonthEndClosingPrompts::closeFinance(QWidget *parent, Database &db)
+void MonthEndClosingPrompts::closeFinance(QWidget *parent, Database &db, const QString &operatorId)
 {
     if (!mayClose(parent))
         return;
     FinanceClosing closing;
-    if (!Messages::attempt(parent, [&] { closing = MonthEndClosing(db).closeFinance(AppClock::today()); }))
+    if (!Messages::attempt(parent, [&] { closing = MonthEndClosing(db).closeFinance(AppClock::today(), operatorId); }))
         return;
     report(parent, {QStringLiteral("本月收款总额为：￥") + closing.receipts.toShortText() + QStringLiteral("元"),
                     QStringLiteral("本月付款总额为：￥") + closing.payments.toShortText() + QStringLiteral("元"),

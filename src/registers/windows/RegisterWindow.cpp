@@ -351,7 +351,7 @@ void RegisterWindow::deleteLine()
     if (Messages::askYesNo(this, QStringLiteral("警告！"), QStringLiteral("是否真的要删除该条记录"),
                            QMessageBox::Information)) {
         bool deleted = false;
-        if (Messages::attempt(this, [&] { deleted = m_service.remove(m_kind, id); })) {
+        if (Messages::attempt(this, [&] { deleted = m_service.remove(m_kind, id, m_session.userId); })) {
             if (deleted)
                 Messages::information(this, QStringLiteral("提示"), QStringLiteral("记录已经删除"));
             else

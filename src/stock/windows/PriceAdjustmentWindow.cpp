@@ -23,9 +23,10 @@ const QList<int> kColumnWidths{60, 66, 177, 68, 63, 56, 55};
 
 }
 
-PriceAdjustmentWindow::PriceAdjustmentWindow(Database &db, QWidget *parent)
+PriceAdjustmentWindow::PriceAdjustmentWindow(Database &db, const QString &operatorId, QWidget *parent)
     : QDialog(parent)
     , m_service(db)
+    , m_operatorId(operatorId)
 {
     setObjectName(QStringLiteral("TForm12"));
     setWindowTitle(QStringLiteral("商品调价"));
@@ -89,9 +90,9 @@ PriceAdjustmentWindow::PriceAdjustmentWindow(Database &db, QWidget *parent)
     LockTimer::watch(this);
 }
 
-void PriceAdjustmentWindow::open(QWidget *parent, Database &db)
+void PriceAdjustmentWindow::open(QWidget *parent, Database &db, const QString &operatorId)
 {
-    PriceAdjustmentWindow window(db, parent);
+    PriceAdjustmentWindow window(db, operatorId, parent);
     window.load();
     window.exec();
 }
@@ -149,7 +150,7 @@ void PriceAdjustmentWindow::adjust()
 {
     if (!kindChosen())
         return;
-    if (!Messages::attempt(this, [this] { m_service.adjust(m_chosen ? m_chosen->code : QString(), kind(), m_newPrice->text()); }))
+    if (!Messages::attempt(this, [this] { m_service.adjust(m_chosen ? m_chosen->code : QString(), kind(), m_newPrice->text(), m_operatorId); }))
         return;
     Messages::information(this, kHint, QStringLiteral("调价成功"));
     load();

@@ -21,9 +21,10 @@ class PriceAdjustmentWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit PriceAdjustmentWindow(Database &db, QWidget *parent = nullptr);
+    // Adjustments are logged under `operatorId`.
+    PriceAdjustmentWindow(Database &db, const QString &operatorId, QWidget *parent = nullptr);
 
-    static void open(QWidget *parent, Database &db);
+    static void open(QWidget *parent, Database &db, const QString &operatorId);
 
     // Shows the catalogue, as on opening.
     void load();
@@ -40,6 +41,7 @@ private:
     bool kindChosen();
 
     PriceAdjustmentService m_service;
+    QString m_operatorId;
     QList<PricedGoods> m_shown;
     // The goods item the next adjustment changes; none until a row is picked.
     std::optional<PricedGoods> m_chosen;

@@ -14,6 +14,7 @@
 #include "masterdata/DemoGoods.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/MasterDataImport.h"
+#include "oplog/OperationLog.h"
 #include "schema/Schema.h"
 #include "stock/StockCheckService.h"
 #include "tools/liveupdate/ReleaseKey.h"
@@ -25,6 +26,7 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -41,6 +43,9 @@ QTextStream &err()
     return stream;
 }
 
+// The operator that the operation log names for changes made from here.
+const QString kOperator = QStringLiteral("stockctl");
+
 int init(AccountSetService &service)
 {
     const bool created = service.ensureSystemAccountSet(AppConfig::defaultPassword());
@@ -54,7 +59,7 @@ int createAccountSet(AccountSetService &service, const QStringList &args)
         err() << "用法: stockctl create-account-set 帐套编号 帐套名称\n";
         return 2;
     }
-    service.create(args.at(1), args.at(2), AppConfig::defaultPassword());
+    service.create(args.at(1), args.at(2), AppConfig::defaultPassword(), kOperator);
     out() << "创建成功: " << args.at(1) << " " << args.at(2) << "\n";
     return 0;
 }
@@ -216,9 +221,23 @@ int backupOrRestore(const ConnectionSettings &settings, const QStringList &args)
     if (backingUp)
         service.backup(args.at(2));
     else
-        service.restore(args.at(2));
+        service.restore(args.at(2), kOperator);
     out() << (backingUp ? "备份成功: " : "还原成功: ") << args.at(1) << " " << args.at(2) << "\n";
     return 0;
+}
+
+// The account set a command reads, brought up to date as a login would (one
+// from before the ledger or the log gets them); nothing, after the refusal,
+// for a code that names no account set.
+std::unique_ptr<Database> openForReading(const ConnectionSettings &settings, const QString &code)
+{
+    if (const QString refusal = AccountSetService::checkCode(code); !refusal.isEmpty()) {
+        err() << refusal << "\n";
+        return nullptr;
+    }
+    auto db = std::make_unique<Database>(settings, code);
+    Schema::upgrade(*db);
+    return db;
 }
 
 // Lists every barcode whose stock row, ledger and registers disagree; the
@@ -229,13 +248,10 @@ int checkStock(const ConnectionSettings &settings, const QStringList &args)
         err() << "用法: stockctl check-stock 帐套编号\n";
         return 2;
     }
-    if (const QString refusal = AccountSetService::checkCode(args.at(1)); !refusal.isEmpty()) {
-        err() << refusal << "\n";
+    const std::unique_ptr<Database> opened = openForReading(settings, args.at(1));
+    if (!opened)
         return 2;
-    }
-    Database db(settings, args.at(1));
-    // An account set from before the ledger gets it, opened, as a login would.
-    Schema::upgrade(db);
+    Database &db = *opened;
     const QList<StockDifference> differences = StockCheckService(db).differences();
     // Goods that share a barcode share one stock row, which no sum can tell apart.
     const QList<SharedBarcode> shared = GoodsCatalogService(db).sharedBarcodes();
@@ -252,6 +268,37 @@ int checkStock(const ConnectionSettings &settings, const QStringList &args)
     if (!shared.isEmpty())
         out() << GoodsCatalogService::sharedBarcodesText(shared) << "\n";
     return 1;
+}
+
+// Prints the operation log, all of it or the days from FROM to TO.
+int printLog(const ConnectionSettings &settings, const QStringList &args)
+{
+    LogFilter filter;
+    if (args.size() == 4) {
+        filter.from = QDate::fromString(args.at(2), QStringLiteral("yyyy-MM-dd"));
+        filter.to = QDate::fromString(args.at(3), QStringLiteral("yyyy-MM-dd"));
+    }
+    if ((args.size() != 2 && args.size() != 4) || (args.size() == 4 && (!filter.from.isValid() || !filter.to.isValid()))) {
+        err() << "用法: stockctl log 帐套编号 [开始日期 结束日期]（日期写作 yyyy-MM-dd）\n";
+        return 2;
+    }
+    if (filter.from > filter.to) {
+        err() << "开始日期不能晚于结束日期\n";
+        return 2;
+    }
+    const std::unique_ptr<Database> db = openForReading(settings, args.at(1));
+    if (!db)
+        return 2;
+    const std::unique_ptr<RowPager> rows = OperationLog(*db).list(filter);
+    out() << OperationLog::titles().join(QLatin1Char('\t')) << "\n";
+    qsizetype count = 0;
+    // Page by page, so a long log is never held whole.
+    for (QList<QStringList> page; !(page = rows->rows(count, PagedGridModel::PageSize)).isEmpty(); count += page.size()) {
+        for (const QStringList &row : std::as_const(page))
+            out() << row.join(QLatin1Char('\t')) << "\n";
+    }
+    out() << "共 " << count << " 条记录\n";
+    return 0;
 }
 
 }
@@ -285,14 +332,16 @@ int main(int argc, char *argv[])
         "  restore CODE FILE                replace the rows of account set CODE with those of backup FILE\n"
         "  check-stock CODE                 compare every barcode's stock with its ledger movements and its\n"
         "                                   audited register lines, and list barcodes that several goods\n"
-        "                                   share; exit code 1 when any differs or is shared"));
+        "                                   share; exit code 1 when any differs or is shared\n"
+        "  log CODE [FROM TO]               print the operation log of account set CODE, all of it or the days\n"
+        "                                   FROM to TO (yyyy-MM-dd, both included)"));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder holding datacfg.ini and config.ini "
                                                    "(default: the folder of this executable)."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | demo-documents | import-... | release-key | sign-release | backup | restore | check-stock"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | create-account-set | list-account-sets | demo-goods | demo-documents | import-... | release-key | sign-release | backup | restore | check-stock | log"));
     parser.process(app);
 
     if (parser.isSet(folder))
@@ -325,6 +374,8 @@ int main(int argc, char *argv[])
             return backupOrRestore(settings, args);
         if (command == QLatin1String("check-stock"))
             return checkStock(settings, args);
+        if (command == QLatin1String("log"))
+            return printLog(settings, args);
         if (command.startsWith(QLatin1String("import-")))
             return importMasterData(settings, args);
         err() << "未知命令: " << command << "\n";

@@ -78,7 +78,7 @@ private:
     QString createSet(const QString &name)
     {
         const QString code = TestBackend::uniqueCode(QStringLiteral("win"));
-        AccountSetService(m_settings).create(code, name, QStringLiteral("1"));
+        AccountSetService(m_settings).create(code, name, QStringLiteral("1"), QStringLiteral("YH0001"));
         return code;
     }
 
@@ -120,7 +120,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QString, message);
-        AccountSetWindow window(m_settings, DataConfig::SystemAccountSet);
+        AccountSetWindow window(m_settings, DataConfig::SystemAccountSet, QStringLiteral("YH0001"));
         window.reload();
         window.show();
         type(window, "ztbh", code);
@@ -136,7 +136,7 @@ private slots:
     void creationWithoutConfigFileEndsTheProgram()
     {
         QVERIFY(QFile::remove(AppConfig::fileName()));
-        AccountSetWindow window(m_settings, DataConfig::SystemAccountSet);
+        AccountSetWindow window(m_settings, DataConfig::SystemAccountSet, QStringLiteral("YH0001"));
         window.reload();
         window.show();
         type(window, "ztbh", TestBackend::uniqueCode(QStringLiteral("new")));
@@ -153,7 +153,7 @@ private slots:
     // its database goes first, then its row.
     void createThenDelete()
     {
-        AccountSetWindow creating(m_settings, DataConfig::SystemAccountSet);
+        AccountSetWindow creating(m_settings, DataConfig::SystemAccountSet, QStringLiteral("YH0001"));
         creating.reload();
         creating.show();
         const QString code = TestBackend::uniqueCode(QStringLiteral("new"));
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!creating.isVisible());
         QVERIFY(listed(m_settings, code));
 
-        AccountSetWindow deleting(m_settings, DataConfig::SystemAccountSet);
+        AccountSetWindow deleting(m_settings, DataConfig::SystemAccountSet, QStringLiteral("YH0001"));
         deleting.reload();
         deleting.show();
         auto *grid = control<QTableView>(deleting, "DBGrid1");
@@ -200,7 +200,7 @@ private slots:
         // A set on the server that ZTXXB does not list is not deleted either.
         const QString unlisted = TestBackend::uniqueCode(QStringLiteral("unlisted"));
         AccountSetService::build(m_settings, unlisted, false, QStringLiteral("1"));
-        AccountSetWindow window(m_settings, which == QLatin1String("in use") ? code : DataConfig::SystemAccountSet);
+        AccountSetWindow window(m_settings, which == QLatin1String("in use") ? code : DataConfig::SystemAccountSet, QStringLiteral("YH0001"));
         window.reload();
         window.show();
         const QHash<QString, QString> chosen = {{QStringLiteral("cancel"), code},

@@ -133,7 +133,7 @@ private slots:
         UserManagementWindow w(m_accounts.db(), operatorSession(QStringLiteral("YH0001"), kAdmin));
         w.show();
         click(w, "tj");
-        m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}});
+        m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}}, QStringLiteral("YH0001"));
         control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
         control<QComboBox>(w, "qx")->setEditText(kOrdinary);
         click(w, "bc");

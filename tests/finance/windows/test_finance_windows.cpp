@@ -287,20 +287,20 @@ private slots:
         QWidget parent;
 
         setToday(QDate(2024, 2, 28));
-        MonthEndClosingPrompts::closeFinance(&parent, db());
+        MonthEndClosingPrompts::closeFinance(&parent, db(), QStringLiteral("YH0001"));
         QCOMPARE(m_messages->texts(), QStringList{"今天不是本月的最后一天，请到月末再操作"});
         QCOMPARE(m_messages->last().caption, QStringLiteral("操作失败"));
 
         setToday(QDate(2024, 2, 29));
         m_messages->clear();
         m_messages->answer(QMessageBox::Cancel);
-        MonthEndClosingPrompts::closeFinance(&parent, db());
+        MonthEndClosingPrompts::closeFinance(&parent, db(), QStringLiteral("YH0001"));
         QCOMPARE(m_messages->texts(),
                  QStringList{"月结账后的数据将无法修改或删除，只供查询，您是否要对本月进行月结账"});
         QCOMPARE(count("SELECT count(*) FROM CZ_SZB WHERE ZT = '1'"), 0);
 
         m_messages->clear();
-        MonthEndClosingPrompts::closeFinance(&parent, db());
+        MonthEndClosingPrompts::closeFinance(&parent, db(), QStringLiteral("YH0001"));
         QCOMPARE(m_messages->boxes.size(), 2);
         QCOMPARE(m_messages->last().caption, QStringLiteral("提示"));
         QCOMPARE(m_messages->last().text, QStringLiteral("本月收款总额为：￥100元\n本月付款总额为：￥30.5元\n"
@@ -310,7 +310,7 @@ private slots:
         db().exec("INSERT INTO SP_XSB (SP_XSBH, SP_TM, SP_XSJE, RQ, RDRQ) VALUES ('XS1', '6901', '12.30', "
                   "'2024-02-10', '2024-02-10')");
         m_messages->clear();
-        MonthEndClosingPrompts::closeRegister(&parent, db(), ClosingKind::Sales);
+        MonthEndClosingPrompts::closeRegister(&parent, db(), ClosingKind::Sales, QStringLiteral("YH0001"));
         QCOMPARE(m_messages->texts(),
                  (QStringList{"月结账后的数据将无法修改或删除，只供查询，您是否要对本月进行月结账",
                               "本月销售总额为：￥12.3元\n如要查看明细请到销售明细中查询\n月底结账请点击确定",
@@ -326,7 +326,7 @@ private slots:
                   "('XT1', 'XS1', '6901', '5.00', '2024-02-10', '2024-02-10', '0', '未审核'), "
                   "('XT2', 'XS1', '6901', '7.00', '2024-02-11', '2024-02-11', '0', '已审核')");
         QWidget parent;
-        MonthEndClosingPrompts::closeRegister(&parent, db(), ClosingKind::SalesReturns);
+        MonthEndClosingPrompts::closeRegister(&parent, db(), ClosingKind::SalesReturns, QStringLiteral("YH0001"));
         QCOMPARE(m_messages->texts(), (QStringList{"月结账后的数据将无法修改或删除，只供查询，您是否要对本月进行月结账",
                                                    "本月还有1张未审核的销售退货单，请先审核或撤销后再结账"}));
         QCOMPARE(m_messages->last().caption, QStringLiteral("操作失败"));

@@ -317,7 +317,7 @@ private slots:
         insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
         insertStock(db(), {QStringLiteral("690SP1"), QStringLiteral("SP1"), QStringLiteral("复印纸"),
                            QStringLiteral("纸品"), 4, QStringLiteral("10"), QStringLiteral("12")});
-        PriceAdjustmentWindow window(db());
+        PriceAdjustmentWindow window(db(), QStringLiteral("YH0001"));
         window.load();
         window.show();
         QCOMPARE(window.objectName(), QStringLiteral("TForm12"));
@@ -352,7 +352,7 @@ private slots:
     void adjustmentNeedsAPriceKind()
     {
         insertCatalogue(db(), QStringLiteral("SP1"), QStringLiteral("10"), QStringLiteral("12"));
-        PriceAdjustmentWindow window(db());
+        PriceAdjustmentWindow window(db(), QStringLiteral("YH0001"));
         window.load();
         window.show();
         for (QRadioButton *kind : window.findChildren<QRadioButton *>()) {
