@@ -2,6 +2,7 @@
 
 #include "UserError.h"
 #include "db/Database.h"
+#include "stock/RegisterLineStock.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/EntryLimits.h"
@@ -194,6 +195,13 @@ void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRec
     }
     StockLedger ledger(m_db, operatorId);
     const std::optional<StockBalance> before = stock ? ledger.hold(key.barcode) : std::nullopt;
+    // An audited line's stock moves with its quantity: read as it stands
+    // before the update changes it.
+    std::optional<RegisterLineStock> lineStock;
+    if (!stock && quantity != loaded.quantity.toLongLong()) {
+        lineStock.emplace(m_db, key.table, key.lineId);
+        lineStock->read();
+    }
     QSqlQuery update = m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                          .arg(QLatin1String(c.table), assignments.join(QStringLiteral(", ")), condition)
                                      + (stock ? StockLedger::ReturningBalance : QStringLiteral(" RETURNING 0, 0")),
@@ -213,7 +221,24 @@ void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRec
         ledger.record({MovementKind::StockTake, key.barcode}, key.barcode, quantityMoved, valueMoved);
     }
     update.finish();
+    if (lineStock) {
+        lineStock->ensureReturnsFit(quantity);
+        lineStock->move(quantity, MovementKind::Correction, operatorId);
+    }
     transaction.commit();
+}
+
+std::optional<PlannedStockChange> RecordCorrectionService::plannedStockChange(const CorrectionKey &key,
+                                                                             const CorrectionRecord &loaded,
+                                                                             const CorrectionRecord &edited)
+{
+    const qint64 quantity = typedQuantity(edited.quantity);
+    if (key.table != CorrectionTable::Stock)
+        return RegisterLineStock(m_db, key.table, key.lineId).plan(quantity);
+    const qint64 before = loaded.quantity.toLongLong();
+    if (quantity == before)
+        return std::nullopt;
+    return PlannedStockChange{key.barcode, before, quantity};
 }
 
 bool RecordCorrectionService::isMonthClosed(Database &db, CorrectionTable table, qint64 lineId)

@@ -43,6 +43,8 @@ struct CorrectionRecord
     QString remark;
 };
 
+struct PlannedStockChange;
+
 // Changes one recorded line in place: never adds or removes a row and never
 // moves stock between tables.
 class RecordCorrectionService
@@ -67,16 +69,25 @@ public:
     // refused and left as it is. A changed quantity recomputes the amount
     // from the stored price; a stock row that changes gets today as its date
     // and, when its quantity or value moves, a 盘点调整 movement in the stock
-    // ledger under `operatorId`. A register line keeps its document date and
-    // entry date. Nothing changed writes nothing. Throws UserError for a
-    // quantity that is no whole number of at least 1, a line of a closed
-    // month, a row that is gone or changed.
+    // ledger under `operatorId`. The changed quantity of an audited register
+    // line moves stock by the difference (更正, see RegisterLineStock). A
+    // register line keeps its document date and entry date. Nothing changed
+    // writes nothing. Throws UserError for a quantity that is no whole
+    // number of at least 1, a line of a closed month, a row that is gone or
+    // changed, a receipt or delivery line below what its returns took back,
+    // a return line beyond what its source holds, stock out of range.
     void save(const CorrectionKey &key, const CorrectionRecord &loaded, const CorrectionRecord &edited,
               const QString &operatorId, const QDate &today);
 
     // A line of a month that month-end closing has sealed (ZT = "1") may not
     // change. Stock rows belong to no month.
     static bool isMonthClosed(Database &db, CorrectionTable table, qint64 lineId);
+
+    // What save() would do to the stock quantity, for the window to ask
+    // before it saves; nullopt when it moves none. Throws UserError for a
+    // quantity that is no whole number of at least 1.
+    std::optional<PlannedStockChange> plannedStockChange(const CorrectionKey &key, const CorrectionRecord &loaded,
+                                                         const CorrectionRecord &edited);
 
 private:
     Database &m_db;

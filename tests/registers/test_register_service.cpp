@@ -222,11 +222,11 @@ private slots:
         const qint64 second = addRegisterLine(db(), kind, row);
 
         RegisterService service(db());
-        QVERIFY(service.remove(kind, first));
+        QVERIFY(service.remove(kind, first, QStringLiteral("YH0001")));
         const QList<QStringList> left = listed(db(), kind, RegisterScope::all());
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().at(RegisterService::rowKeyColumn(kind)), QString::number(second));
-        QVERIFY(!service.remove(kind, first));
+        QVERIFY(!service.remove(kind, first, QStringLiteral("YH0001")));
     }
 
     // A line of a closed month stays, with the closing's message.
@@ -236,7 +236,7 @@ private slots:
         row.closed = QStringLiteral("1");
         const qint64 id = addRegisterLine(db(), RegisterKind::Purchases, row);
         try {
-            RegisterService(db()).remove(RegisterKind::Purchases, id);
+            RegisterService(db()).remove(RegisterKind::Purchases, id, QStringLiteral("YH0001"));
             QFAIL("a closed line was deleted");
         } catch (const ClosedRecordError &e) {
             QCOMPARE(e.message(), QStringLiteral("该记录已月末结账，只能查询，不能修改或删除"));
