@@ -602,6 +602,11 @@ void DocumentAuditService::ensureReturnable(ReturnKind kind, const QString &numb
     // The line returned against may have been corrected or removed since the
     // return was saved; held, so no correction changes it until this audit ends.
     const std::optional<qint64> received = ReturnService::holdSource(m_db, kind, source);
+    // A return saved before lines were keyed whose number and goods name
+    // match no line any more has nothing left to be checked against; it is
+    // audited as it always was.
+    if (!received && source.lineId == 0)
+        return;
     const QString what = QStringLiteral("%1“%2”中的商品“%3”")
                              .arg(kind == ReturnKind::Purchase ? QStringLiteral("采购单") : QStringLiteral("销售单"),
                                   source.number, source.name);
