@@ -13,18 +13,6 @@ namespace {
 const QString kHint = QStringLiteral("提示");
 const QString kClosedMark = QStringLiteral("1");
 
-// Where each table keeps the values a correction touches.
-struct CorrectionColumns
-{
-    const char *table;
-    const char *caption;
-    const char *number;
-    const char *price;
-    const char *quantity;
-    const char *amount;
-    const char *partner;
-};
-
 const CorrectionColumns kColumns[] = {
     {"SP_CGB", "采购表", "RK_BH", "SP_GJDJ", "SP_GJSL", "SP_CGJE", "SP_GYS"},
     {"SP_XSB", "销售表", "SP_XSBH", "SP_LSJ", "SP_XSSL", "SP_XSJE", "SP_KH"},
@@ -37,6 +25,15 @@ const CorrectionColumns &columnsOf(CorrectionTable table)
 {
     return kColumns[int(table)];
 }
+
+}
+
+const CorrectionColumns &correctionColumns(CorrectionTable table)
+{
+    return columnsOf(table);
+}
+
+namespace {
 
 // The statement's condition and parameter that name exactly the key's row.
 std::pair<QString, SqlParams> rowCondition(const CorrectionKey &key)

@@ -45,6 +45,20 @@ struct CorrectionRecord
 
 struct PlannedStockChange;
 
+// Where each table keeps the values a correction touches.
+struct CorrectionColumns
+{
+    const char *table;
+    const char *caption;
+    const char *number;
+    const char *price;
+    const char *quantity;
+    const char *amount;
+    const char *partner;
+};
+
+const CorrectionColumns &correctionColumns(CorrectionTable table);
+
 // Changes one recorded line in place: never adds or removes a row and never
 // moves stock between tables.
 class RecordCorrectionService

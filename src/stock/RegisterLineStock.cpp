@@ -14,24 +14,24 @@ namespace {
 const QString kAudited = QStringLiteral("已审核");
 const QString kCancelled = QStringLiteral("已撤销");
 
-// Where each register keeps what its stock effect is worked out from.
-struct LineColumns
+// The purchase price a delivery values the rest of the stock at, and the
+// receipt or delivery a return names.
+const char *costColumn(CorrectionTable table)
 {
-    const char *table;
-    const char *number;
-    const char *quantity;
-    const char *amount;
-    const char *price;
-    const char *cost;     // deliveries: the purchase price the rest of the stock is valued at
-    const char *source;   // returns: the receipt or delivery returned against
-};
+    return table == CorrectionTable::Sales ? "SP_GJDJ" : nullptr;
+}
 
-const LineColumns kLines[] = {
-    {"SP_CGB", "RK_BH", "SP_GJSL", "SP_CGJE", "SP_GJDJ", nullptr, nullptr},
-    {"SP_XSB", "SP_XSBH", "SP_XSSL", "SP_XSJE", "SP_LSJ", "SP_GJDJ", nullptr},
-    {"CG_THB", "TH_BH", "SP_THSL", "SP_THJE", "SP_GJDJ", nullptr, "CG_BH"},
-    {"XS_THB", "TH_BH", "SP_XSSL", "SP_XSJE", "SP_XSDJ", nullptr, "XS_BH"},
-};
+const char *sourceColumn(CorrectionTable table)
+{
+    switch (table) {
+    case CorrectionTable::PurchaseReturns:
+        return "CG_BH";
+    case CorrectionTable::SalesReturns:
+        return "XS_BH";
+    default:
+        return nullptr;
+    }
+}
 
 bool isReturn(CorrectionTable table)
 {
@@ -67,12 +67,12 @@ RegisterLineStock::RegisterLineStock(Database &db, CorrectionTable table, qint64
 
 bool RegisterLineStock::read(bool hold)
 {
-    const LineColumns &c = kLines[int(m_table)];
+    const CorrectionColumns &c = correctionColumns(m_table);
     const bool returns = isReturn(m_table);
     const QString columns = QStringLiteral("TRIM(COALESCE(SP_TM, '')), %1, SP_NM, COALESCE(%2, 0), %3, %4, %5, %6, %7, %8")
                                 .arg(column(c.number), column(c.quantity), column(c.amount), column(c.price),
-                                     column(c.cost), returns ? QStringLiteral("DJZT") : QStringLiteral("NULL"),
-                                     returns ? QStringLiteral("LY_ID") : QStringLiteral("NULL"), column(c.source));
+                                     column(costColumn(m_table)), returns ? QStringLiteral("DJZT") : QStringLiteral("NULL"),
+                                     returns ? QStringLiteral("LY_ID") : QStringLiteral("NULL"), column(sourceColumn(m_table)));
     // Rewriting a column with its own value holds the row on PostgreSQL and
     // reads it as the last committed change left it.
     const QString sql = hold ? QStringLiteral("UPDATE %1 SET ZT = ZT WHERE ID = :id RETURNING %2").arg(column(c.table), columns)

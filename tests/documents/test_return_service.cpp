@@ -56,6 +56,12 @@ qint64 addCup(Database &db, ReturnKind kind, const QString &number, const QStrin
     return db.scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(QLatin1String(t.table))).toLongLong();
 }
 
+// The receipt or delivery line a correction of that kind's source names.
+CorrectionKey sourceKey(ReturnKind kind, qint64 line)
+{
+    return CorrectionKey::line(kind == ReturnKind::Purchase ? CorrectionTable::Purchases : CorrectionTable::Sales, line);
+}
+
 // An earlier return of `quantity` against that line, in the given state.
 void addEarlierReturn(Database &db, ReturnKind kind, const QString &returnNumber, const QString &source,
                       const QString &barcode, int quantity, const QString &state)
@@ -87,6 +93,15 @@ qint64 lineKey(Database &db, ReturnKind kind, const QString &number, const QStri
                          .arg(QLatin1String(t.table), QLatin1String(t.number)),
                      {{":n", number}, {":tm", barcode}})
         .toLongLong();
+}
+
+// A saved, unaudited return of 8 against the line; gives its number.
+QString returnEightOfTen(Database &db, ReturnKind kind, qint64 line)
+{
+    ReturnService service(db);
+    std::optional<ReturnLine> picked = service.sourceLine(kind, line);
+    picked->quantity = 8;
+    return service.save(kind, header(service.proposeNumber(kind, kToday)), {*picked}).value(0);
 }
 
 ReturnLine picked(Database &db, ReturnService &service, ReturnKind kind, const QString &source, const QString &barcode,
@@ -404,20 +419,16 @@ private slots:
         ScratchAccountSet set;
         Database &db = set.db();
         const qint64 line = addCup(db, k, "CG202403010001", "6901", 10, "2.00");
-        ReturnService service(db);
-        std::optional<ReturnLine> picked = service.sourceLine(k, line);
-        picked->quantity = 8;
-        const QString number = service.proposeNumber(k, kToday);
-        service.save(k, header(number), {*picked});
+        const QString number = returnEightOfTen(db, k, line);
 
         RecordCorrectionService correction(db);
-        const CorrectionKey key =
-            CorrectionKey::line(k == ReturnKind::Purchase ? CorrectionTable::Purchases : CorrectionTable::Sales, line);
+        const CorrectionKey key = sourceKey(k, line);
         const CorrectionRecord loaded = *correction.load(key);
         CorrectionRecord renamed = loaded;
         renamed.name = QStringLiteral("保温杯");
         correction.save(key, loaded, renamed, "YH0001", kToday);
 
+        ReturnService service(db);
         QCOMPARE(service.sourceLine(k, line)->returnable, qint64(2));
         ReturnLine again = *service.sourceLine(k, line);
         again.quantity = 3;
@@ -436,14 +447,10 @@ private slots:
         ScratchAccountSet set;
         Database &db = set.db();
         const qint64 line = addCup(db, k, "CG202403010001", "6901", 10, "2.00");
-        ReturnService service(db);
-        std::optional<ReturnLine> picked = service.sourceLine(k, line);
-        picked->quantity = 8;
-        const QString number = service.save(k, header(service.proposeNumber(k, kToday)), {*picked}).value(0);
+        const QString number = returnEightOfTen(db, k, line);
 
         RecordCorrectionService correction(db);
-        const CorrectionKey key =
-            CorrectionKey::line(k == ReturnKind::Purchase ? CorrectionTable::Purchases : CorrectionTable::Sales, line);
+        const CorrectionKey key = sourceKey(k, line);
         const CorrectionRecord loaded = *correction.load(key);
         CorrectionRecord shrunk = loaded;
         shrunk.quantity = QStringLiteral("2");
