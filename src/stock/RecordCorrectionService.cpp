@@ -230,8 +230,10 @@ std::optional<PlannedStockChange> RecordCorrectionService::plannedStockChange(co
                                                                              const CorrectionRecord &edited)
 {
     const qint64 quantity = typedQuantity(edited.quantity);
+    // A line of a closed month is refused by the save straight away.
     if (key.table != CorrectionTable::Stock)
-        return RegisterLineStock(m_db, key.table, key.lineId).plan(quantity);
+        return isMonthClosed(m_db, key.table, key.lineId) ? std::nullopt
+                                                          : RegisterLineStock(m_db, key.table, key.lineId).plan(quantity);
     const qint64 before = loaded.quantity.toLongLong();
     if (quantity == before)
         return std::nullopt;
