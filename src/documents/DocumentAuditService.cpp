@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "documents/ReturnService.h"
+#include "finance/MonthEndClosing.h"
 #include "masterdata/TextSearch.h"
 #include "reports/LookupService.h"
 #include "stock/StockLedger.h"
@@ -224,6 +225,36 @@ DocumentRefusal stockOutOfRange(const QString &name, const QString &barcode)
 
 const QString kStockOutByAmount = StockStatements::outByAmount();
 
+// Takes back what movements added (:q, :fen; negative to give back what
+// they took). Stock that came in may not be taken back below nothing: it
+// was sold or returned meanwhile.
+const QString kStockBack =
+    QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
+    + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen")) + QStringLiteral(" WHERE SP_TM = :tm AND ")
+    + stockInRange(newStock(QStringLiteral("SP_GJSL"), QStringLiteral("- :q2")),
+                   QStringLiteral("ROUND(COALESCE(SP_CGJE, 0) * 100) - :fen2"))
+    + QStringLiteral(" AND (:q3 <= 0 OR COALESCE(SP_GJSL, 0) >= :q4)");
+
+// The returns made against a receipt's or a delivery's lines.
+struct ReturnTable
+{
+    QString table;
+    QString source;
+    QString caption;
+};
+
+ReturnTable returnsOf(StockEffect effect)
+{
+    if (effect == StockEffect::Receipt)
+        return {QStringLiteral("CG_THB"), QStringLiteral("CG_BH"), QStringLiteral("采购退货单")};
+    return {QStringLiteral("XS_THB"), QStringLiteral("XS_BH"), QStringLiteral("销售退货单")};
+}
+
+DocumentRefusal closedForReversal(const QString &number)
+{
+    return DocumentRefusal(QStringLiteral("单据“%1”已月末结账，只能查询，不能反审核").arg(number), QStringLiteral("提示"));
+}
+
 // kStockIn's parameters that create a missing stock row with nothing in it.
 SqlParams creatingRow(SqlParams params)
 {
@@ -391,9 +422,9 @@ QString DocumentAuditService::status(ManagedKind kind, const QString &number)
 }
 
 int DocumentAuditService::changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to,
-                                       const QString *remark)
+                                       const QString *remark, const QString &from)
 {
-    SqlParams params{{QStringLiteral(":to"), to}, {QStringLiteral(":from"), NotAudited}};
+    SqlParams params{{QStringLiteral(":to"), to}, {QStringLiteral(":from"), from}};
     const QString where = documentCondition(info, params, number);
     QString set = QStringLiteral("%1 = :to").arg(info.statusColumn);
     if (remark) {
@@ -453,6 +484,7 @@ AuditOutcome DocumentAuditService::auditOnce(ManagedKind kind, const QString &nu
                 return AuditOutcome::Empty;
             return now == Audited ? AuditOutcome::AlreadyAudited : AuditOutcome::NotAuditable;
         }
+        ensureDocumentOpen(info, number);
         switch (info.effect) {
         case StockEffect::None:
             break;
@@ -626,13 +658,161 @@ void DocumentAuditService::ensureReturnable(ReturnKind kind, const QString &numb
 CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark)
 {
     const ManagedKindInfo &info = managedKind(kind);
-    // One statement changes every line of the document or none.
-    if (changeStatus(info, number, Cancelled, &remark) > 0)
-        return CancelOutcome::Cancelled;
-    const QString now = status(kind, number);
-    if (now.isEmpty())
-        return CancelOutcome::Missing;
-    return now == Cancelled ? CancelOutcome::AlreadyCancelled : CancelOutcome::NotCancellable;
+    return m_db.retrying([&] {
+        Transaction transaction(m_db);
+        // One statement changes every line of the document or none.
+        if (changeStatus(info, number, Cancelled, &remark) > 0) {
+            ensureDocumentOpen(info, number);
+            transaction.commit();
+            return CancelOutcome::Cancelled;
+        }
+        const QString now = status(kind, number);
+        if (now.isEmpty())
+            return CancelOutcome::Missing;
+        return now == Cancelled ? CancelOutcome::AlreadyCancelled : CancelOutcome::NotCancellable;
+    });
+}
+
+void DocumentAuditService::ensureDocumentOpen(const ManagedKindInfo &info, const QString &number)
+{
+    MonthEndClosing closing(m_db);
+    const SqlParams params{{QStringLiteral(":n"), number}};
+    switch (info.effect) {
+    case StockEffect::None:
+        return;
+    case StockEffect::PurchaseReturn:
+    case StockEffect::SalesReturn:
+        closing.ensureOpen(info.table, QStringLiteral("TH_BH = :n"), params);
+        return;
+    case StockEffect::Receipt:
+    case StockEffect::Delivery: {
+        // The number's placeholder holds neither goods nor an amount, and an
+        // audit replaces it whichever month reserved the number.
+        const Register reg = registerOf(info.effect);
+        closing.ensureOpen(reg.table, QStringLiteral("%1 = :n AND COALESCE(SP_TM, '') <> ''").arg(reg.number), params);
+        return;
+    }
+    }
+}
+
+ReversalOutcome DocumentAuditService::reverse(ManagedKind kind, const QString &number, const QString &operatorId)
+{
+    return m_db.retrying([&] { return reverseOnce(kind, number, operatorId); });
+}
+
+ReversalOutcome DocumentAuditService::reverseOnce(ManagedKind kind, const QString &number, const QString &operatorId)
+{
+    const ManagedKindInfo &info = managedKind(kind);
+    Transaction transaction(m_db);
+    // The status changes first: an audit or another reversal of the same
+    // document waits here, and finds the status this one leaves.
+    if (changeStatus(info, number, NotAudited, nullptr, Audited) == 0) {
+        const QString now = status(kind, number);
+        return now.isEmpty() ? ReversalOutcome::Missing : ReversalOutcome::NotAudited;
+    }
+    switch (info.effect) {
+    case StockEffect::None:
+        break;
+    case StockEffect::Receipt:
+    case StockEffect::Delivery:
+        removeRegisterLines(info, number);
+        moveStockBack(number, operatorId);
+        break;
+    case StockEffect::PurchaseReturn:
+    case StockEffect::SalesReturn:
+        // A return is its own register line: it stays, closed or not by its mark.
+        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TH_BH = :n AND ZT = '1'").arg(info.table),
+                        {{QStringLiteral(":n"), number}})
+                .toLongLong()
+            > 0)
+            throw closedForReversal(number);
+        moveStockBack(number, operatorId);
+        break;
+    }
+    transaction.commit();
+    return ReversalOutcome::Reversed;
+}
+
+void DocumentAuditService::removeRegisterLines(const ManagedKindInfo &info, const QString &number)
+{
+    const Register reg = registerOf(info.effect);
+    const SqlParams n{{QStringLiteral(":n"), number}};
+    // Deleting takes each line's row lock: a closing marking it, or a return
+    // holding it while it saves, is waited for, and a closed line is kept
+    // and found below.
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :n AND COALESCE(ZT, '') <> '1'").arg(reg.table, reg.number), n);
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :n").arg(reg.table, reg.number), n).toLongLong() > 0)
+        throw closedForReversal(number);
+    const ReturnTable returns = returnsOf(info.effect);
+    const qint64 pointing =
+        m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TH_BH) FROM %1 WHERE %2 = :n AND DJZT <> :cancelled")
+                        .arg(returns.table, returns.source),
+                    {{QStringLiteral(":n"), number}, {QStringLiteral(":cancelled"), Cancelled}})
+            .toLongLong();
+    if (pointing > 0)
+        throw DocumentRefusal(QStringLiteral("单据“%1”已有%2张%3没有撤销，不能反审核。请先撤销这些退货单"
+                                             "（已审核的先反审核）")
+                                  .arg(number)
+                                  .arg(pointing)
+                                  .arg(returns.caption),
+                              QStringLiteral("提示"));
+    m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:n)").arg(reg.table, reg.number), n);
+}
+
+void DocumentAuditService::moveStockBack(const QString &number, const QString &operatorId)
+{
+    // Per line and barcode, in barcode order as the audit locks them. Lines
+    // reversed before and audited again net out to nothing.
+    QSqlQuery movements = m_db.exec(
+        QStringLiteral("SELECT SP_TM, COALESCE(HH, 0), SUM(SL), SUM(JE) FROM %1 WHERE DJBH = :n AND LX NOT IN (:edit, :opening) "
+                       "GROUP BY SP_TM, COALESCE(HH, 0) ORDER BY SP_TM, COALESCE(HH, 0)")
+            .arg(StockLedger::Table),
+        {{QStringLiteral(":n"), number},
+         {QStringLiteral(":edit"), MovementKind::StockTake},
+         {QStringLiteral(":opening"), MovementKind::Opening}});
+    struct Back
+    {
+        QString barcode;
+        qint64 line;
+        qint64 quantity;
+        qint64 valueFen;
+    };
+    QList<Back> backs;
+    while (movements.next())
+        if (movements.value(2).toLongLong() != 0 || movements.value(3).toLongLong() != 0)
+            backs << Back{movements.value(0).toString(), movements.value(1).toLongLong(), movements.value(2).toLongLong(),
+                          movements.value(3).toLongLong()};
+    StockLedger ledger(m_db, operatorId);
+    QSqlQuery move = m_db.prepare(kStockBack + StockLedger::ReturningBalance);
+    for (const Back &back : std::as_const(backs)) {
+        SqlParams params = stockLimits();
+        params.insert({{QStringLiteral(":tm"), back.barcode},
+                       {QStringLiteral(":q"), back.quantity},
+                       {QStringLiteral(":q2"), back.quantity},
+                       {QStringLiteral(":q3"), back.quantity},
+                       {QStringLiteral(":q4"), back.quantity},
+                       {QStringLiteral(":fen"), back.valueFen},
+                       {QStringLiteral(":fen2"), back.valueFen}});
+        if (!ledger.apply(move, params, back.barcode, {MovementKind::Reversal, number, back.line}))
+            throw stockCannotGoBack(back.barcode, back.quantity);
+    }
+}
+
+DocumentRefusal DocumentAuditService::stockCannotGoBack(const QString &barcode, qint64 quantity)
+{
+    QSqlQuery row = m_db.exec(QStringLiteral("SELECT SP_NM, COALESCE(SP_GJSL, 0) FROM SP_XXB WHERE SP_TM = :tm"),
+                              {{QStringLiteral(":tm"), barcode}});
+    if (!row.next())
+        return DocumentRefusal(QStringLiteral("反审核失败：条码 %1 已没有库存记录，本单没有反审核").arg(barcode),
+                               QStringLiteral("错误"));
+    if (quantity > 0 && row.value(1).toLongLong() < quantity)
+        return DocumentRefusal(QStringLiteral("反审核失败：商品“%1”（条码 %2）现有库存%3，少于本单要收回的%4，"
+                                              "本单没有反审核")
+                                   .arg(row.value(0).toString(), barcode)
+                                   .arg(row.value(1).toLongLong())
+                                   .arg(quantity),
+                               QStringLiteral("错误"));
+    return stockOutOfRange(row.value(0).toString(), barcode);
 }
 
 QString DocumentAuditService::summaryText(const QString &number, const QList<ManagedLine> &lines)

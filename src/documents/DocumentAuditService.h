@@ -108,6 +108,13 @@ enum class AuditOutcome
     Empty,                 // no lines: nothing changed
 };
 
+enum class ReversalOutcome
+{
+    Reversed,
+    NotAudited,            // not audited now (never, reversed already, cancelled, processed): nothing changed
+    Missing,               // no such document (removed meanwhile)
+};
+
 enum class CancelOutcome
 {
     Cancelled,
@@ -132,9 +139,27 @@ public:
     QString status(ManagedKind kind, const QString &number);
 
     // Throws DocumentRefusal, and changes nothing, for a line without a
-    // barcode or a stock quantity or value that would leave its range.
+    // barcode or a stock quantity or value that would leave its range;
+    // audit and cancel throw ClosedRecordError for a closed document.
     AuditOutcome audit(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     CancelOutcome cancel(ManagedKind kind, const QString &number, const QString &remark);
+    // 反审核: takes an audited document back to 未审核 in one transaction, so
+    // that it can be audited again or cancelled. A receipt or delivery loses
+    // its register lines and gets its number placeholder back; stock moves
+    // back by exactly what the ledger holds for the document (its audit and
+    // any correction since). Throws DocumentRefusal, and changes nothing,
+    // while returns that are not cancelled point at the document, while any
+    // of its rows lies in a closed month, or when stock would leave its range
+    // or fall below nothing.
+    ReversalOutcome reverse(ManagedKind kind, const QString &number, const QString &operatorId);
+
+    // Throws ClosedRecordError when month-end closing has sealed what a
+    // change of the document's status would touch: a return's own row, or
+    // the register lines a receipt's or delivery's audit wrote (orders and
+    // distribution orders belong to no closed register). Call it inside the
+    // transaction that changes the status: it holds those rows until the
+    // transaction ends, so no closing marks them in between.
+    void ensureDocumentOpen(const ManagedKindInfo &info, const QString &number);
 
     // "系统信息：订单编号 <N> 共有 3件商品，共计金额为:￥12.50"
     static QString summaryText(const QString &number, const QList<ManagedLine> &lines);
@@ -146,7 +171,16 @@ public:
 private:
     // audit() once; audit() runs it again when another workstation's lock stopped it.
     AuditOutcome auditOnce(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
-    int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark);
+    ReversalOutcome reverseOnce(ManagedKind kind, const QString &number, const QString &operatorId);
+    // Moves the document's register lines out; throws while any of them is
+    // closed or a return not cancelled points at them.
+    void removeRegisterLines(const ManagedKindInfo &info, const QString &number);
+    // Moves stock back by the net of the document's movements, line by line.
+    void moveStockBack(const QString &number, const QString &operatorId);
+    // Why stock could not move back by `quantity` on the barcode's row.
+    DocumentRefusal stockCannotGoBack(const QString &barcode, qint64 quantity);
+    int changeStatus(const ManagedKindInfo &info, const QString &number, const QString &to, const QString *remark,
+                     const QString &from = NotAudited);
     void postDocumentLines(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                            const QDate &today);
     void postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,

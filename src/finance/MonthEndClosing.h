@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserError.h"
+#include "db/Database.h"
 #include "values/Money.h"
 
 #include <QDate>
@@ -33,6 +34,9 @@ public:
 // Month-end closing: adds up the month's amounts and marks its rows closed
 // (ZT = "1"), each closing in one transaction. The month is the one of the
 // given day, which must be its last; rows are chosen by their entry date.
+// Purchases and sales count their goods lines, not the rows that only hold a
+// saved document's number; the return closings count audited returns and
+// refuse while the month still holds unaudited ones.
 class MonthEndClosing
 {
 public:
@@ -41,6 +45,8 @@ public:
     static bool isLastDayOfMonth(const QDate &day);
 
     // Returns the month's total; a row without an amount counts as 0.
+    // Throws UserError, and marks nothing, for a return closing whose month
+    // holds returns not yet audited.
     Money closeRegister(ClosingKind kind, const QDate &today);
     FinanceClosing closeFinance(const QDate &today);
 
@@ -51,10 +57,20 @@ public:
     // inside the transaction that changes or deletes the row: it holds the row
     // until that transaction ends.
     void ensureOpen(const QString &table, qint64 id);
+    // The same for every row of the table that `condition` selects, such as
+    // the lines of one document: the condition names columns in program
+    // text, its values are bound in `params`.
+    void ensureOpen(const QString &table, const QString &condition, const SqlParams &params);
+    // True when the row is closed; holds it as ensureOpen does, for a caller
+    // that refuses in words of its own.
+    bool isClosed(const QString &table, qint64 id);
 
 private:
-    Money markAndSum(const QString &table, const QString &amountColumn, const QString &dateColumn,
-                     const QDate &today, const QString &kindCondition = {}, const QString &kind = {});
+    // Marks the month's rows that `condition` selects and adds up
+    // `countedAmount` over them.
+    Money markAndSum(const QString &table, const QString &countedAmount, const QString &dateColumn,
+                     const QDate &today, const QString &condition = {}, const SqlParams &conditionParams = {});
+    bool holdsClosedRow(const QString &table, const QString &condition, const SqlParams &params);
 
     Database &m_db;
 };

@@ -2,6 +2,7 @@
 
 #include "UserError.h"
 #include "db/Database.h"
+#include "finance/MonthEndClosing.h"
 #include "stock/RegisterLineStock.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
@@ -11,7 +12,6 @@
 namespace {
 
 const QString kHint = QStringLiteral("提示");
-const QString kClosedMark = QStringLiteral("1");
 
 const CorrectionColumns kColumns[] = {
     {"SP_CGB", "采购表", "RK_BH", "SP_GJDJ", "SP_GJSL", "SP_CGJE", "SP_GYS"},
@@ -230,10 +230,16 @@ std::optional<PlannedStockChange> RecordCorrectionService::plannedStockChange(co
                                                                              const CorrectionRecord &edited)
 {
     const qint64 quantity = typedQuantity(edited.quantity);
-    // A line of a closed month is refused by the save straight away.
-    if (key.table != CorrectionTable::Stock)
-        return isMonthClosed(m_db, key.table, key.lineId) ? std::nullopt
-                                                          : RegisterLineStock(m_db, key.table, key.lineId).plan(quantity);
+    if (key.table != CorrectionTable::Stock) {
+        // A line of a closed month is refused by the save straight away; a
+        // plain read is enough for a question, the save checks while holding.
+        const QVariant mark =
+            m_db.scalar(QStringLiteral("SELECT ZT FROM %1 WHERE ID = :id").arg(QLatin1String(columnsOf(key.table).table)),
+                        {{QStringLiteral(":id"), key.lineId}});
+        if (mark.toString().trimmed() == QLatin1String("1"))
+            return std::nullopt;
+        return RegisterLineStock(m_db, key.table, key.lineId).plan(quantity);
+    }
     const qint64 before = loaded.quantity.toLongLong();
     if (quantity == before)
         return std::nullopt;
@@ -244,8 +250,5 @@ bool RecordCorrectionService::isMonthClosed(Database &db, CorrectionTable table,
 {
     if (table == CorrectionTable::Stock)
         return false;
-    const QVariant mark = db.scalar(
-        QStringLiteral("SELECT ZT FROM %1 WHERE ID = :id").arg(QLatin1String(columnsOf(table).table)),
-        {{QStringLiteral(":id"), lineId}});
-    return mark.toString().trimmed() == kClosedMark;
+    return MonthEndClosing(db).isClosed(QLatin1String(columnsOf(table).table), lineId);
 }

@@ -94,7 +94,9 @@ public:
               const QString &operatorId, const QDate &today);
 
     // A line of a month that month-end closing has sealed (ZT = "1") may not
-    // change. Stock rows belong to no month.
+    // change. Stock rows belong to no month. Asked inside the transaction
+    // that changes the line, it holds the line until that transaction ends,
+    // so a closing running meanwhile is waited for and its mark read.
     static bool isMonthClosed(Database &db, CorrectionTable table, qint64 lineId);
 
     // What save() would do to the stock quantity, for the window to ask

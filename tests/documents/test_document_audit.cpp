@@ -244,7 +244,9 @@ void seedSharedDocuments(Database &db, int documents, quint32 seed)
 
 // Checks that status, register lines and stock agree for every shared
 // document; returns the number of audited documents.
-int verifySharedDocuments(Database &db, int documents)
+// After reversals a receipt's stock row stays, emptied, when its goods
+// have no audited line left: `reversed` allows that.
+int verifySharedDocuments(Database &db, int documents, bool reversed = false)
 {
     QHash<QString, qint64> quantity;
     QHash<QString, Money> value;
@@ -283,7 +285,8 @@ int verifySharedDocuments(Database &db, int documents)
         const QString barcode = sharedBarcode(goods);
         const StockRow row = stock(db, barcode);
         const bool expectRow = goods < kGoodsWithStock || quantity.contains(barcode);
-        if (row.exists != expectRow || row.quantity != quantity.value(barcode) || row.value != value.value(barcode)) {
+        const bool rowAsExpected = row.exists == expectRow || (reversed && row.exists && row.quantity == 0);
+        if (!rowAsExpected || row.quantity != quantity.value(barcode) || row.value != value.value(barcode)) {
             qWarning("goods %s: stock %d / %s, audited lines %lld / %s", qPrintable(barcode), row.quantity,
                      qPrintable(row.value.toPlainText()), quantity.value(barcode),
                      qPrintable(value.value(barcode).toPlainText()));
@@ -302,11 +305,116 @@ int verifySharedDocuments(Database &db, int documents)
     return audited;
 }
 
+// What a reversal must give back exactly: the stock rows, the register
+// lines and placeholders, and the document's status.
+struct BooksSnapshot
+{
+    QList<QStringList> stockRows;
+    QList<QStringList> registerRows;
+    QString status;
+
+    friend bool operator==(const BooksSnapshot &, const BooksSnapshot &) = default;
+};
+
+QList<QStringList> rowsOf(Database &db, const QString &sql)
+{
+    QList<QStringList> rows;
+    QSqlQuery query = db.exec(sql);
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < query.record().count(); ++i)
+            cells << query.value(i).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+BooksSnapshot books(Database &db, ManagedKind kind, const QString &number)
+{
+    // Amounts in fen: SQLite and PostgreSQL print stored decimals differently.
+    return {rowsOf(db, QStringLiteral("SELECT SP_TM, SP_GJSL, CAST(ROUND(COALESCE(SP_CGJE, 0) * 100) AS BIGINT) FROM SP_XXB "
+                                      "ORDER BY SP_TM")),
+            rowsOf(db, QStringLiteral("SELECT 'CG', RK_BH, COALESCE(SP_TM, ''), SP_GJSL FROM SP_CGB UNION ALL "
+                                      "SELECT 'XS', SP_XSBH, COALESCE(SP_TM, ''), SP_XSSL FROM SP_XSB ORDER BY 1, 2, 3")),
+            DocumentAuditService(db).status(kind, number)};
+}
+
+QString refusalOf(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const DocumentRefusal &refusal) {
+        return refusal.message();
+    }
+    return {};
+}
+
+bool ledgerAgrees(Database &db)
+{
+    const QList<StockDifference> differences = StockCheckService(db).differences();
+    for (const StockDifference &d : differences)
+        qWarning("goods %s: stock %lld / %lld fen, ledger %lld / %lld fen, register part %lld, registers %lld",
+                 qPrintable(d.barcode), d.stock.quantity, d.stock.valueFen, d.ledger.quantity, d.ledger.valueFen,
+                 d.ledgerFromLines, d.registers);
+    return differences.isEmpty();
+}
+
+// Documents of every kind that can be audited, on goods 6901 and 6902 with
+// stock to deliver and return from.
+QString auditableDocument(Database &db, ManagedKind kind, const QString &source = {})
+{
+    switch (kind) {
+    case ManagedKind::PurchaseOrder:
+        return save(db, DocumentKind::PurchaseOrder, {{"6901", 2, 250, 310}});
+    case ManagedKind::SalesOrder:
+        return save(db, DocumentKind::SalesOrder, {{"6901", 2, 250, 310}});
+    case ManagedKind::PurchaseReceipt:
+        return save(db, DocumentKind::PurchaseReceipt, {{"6901", 3, 250, 310}, {"6902", 2, 125, 200}});
+    case ManagedKind::SalesDelivery:
+        return save(db, DocumentKind::SalesDelivery, {{"6901", 4, 240, 310}, {"6902", 1, 180, 260}},
+                    QStringLiteral("客户甲"));
+    case ManagedKind::DistributionOrder:
+        return saveDistribution(db, {{"6901", 2, 250, 310}});
+    case ManagedKind::PurchaseReturn:
+        addReturn(db, "CG_THB", QStringLiteral("CT0009"), source, QStringLiteral("6901"), 2, 255);
+        return QStringLiteral("CT0009");
+    case ManagedKind::SalesReturn:
+        addReturn(db, "XS_THB", QStringLiteral("XT0009"), source, QStringLiteral("6902"), 1, 260);
+        return QStringLiteral("XT0009");
+    }
+    return {};
+}
+
 ManagedKind sharedKind(const QString &number)
 {
     return number.startsWith(QStringLiteral("XS")) ? ManagedKind::SalesDelivery : ManagedKind::PurchaseReceipt;
 }
 
+// Starts a copy of this executable with `arguments`, reads its first line
+// (`started`), lets it print `lines` more (one per document it finished)
+// and kills it at once: counted in documents rather than milliseconds, so
+// a fast machine cannot finish the lot first.
+bool killAfterLines(const QStringList &arguments, const char *started, int lines)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForReadyRead(30000) || process.readLine().trimmed() != started)
+        return false;
+    int done = 0;
+    while (done < lines) {
+        if (!process.canReadLine() && !process.waitForReadyRead(30000))
+            return false;   // it stopped before it was killed
+        while (process.canReadLine() && done < lines) {
+            process.readLine();
+            ++done;
+        }
+    }
+    ::kill(pid_t(process.processId()), SIGKILL);
+    return process.waitForFinished(30000);
+}
+
+constexpr int kFlipDocuments = 60;
 constexpr int kWorkstations = 4;
 constexpr int kOfferedEach = 250;
 constexpr int kSharedDocuments = kWorkstations * kOfferedEach / 2;
@@ -1078,35 +1186,176 @@ private slots:
         ScratchAccountSet set;
         seedSharedDocuments(set.db(), kDocuments, 7);
         QRandomGenerator random(42);
+        // Some kills land inside a transaction, others between two.
         int kills = 0;
-        while (kills < kKills) {
-            QProcess process;
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--audit-until-killed"), set.settings().address, set.code()});
-            QVERIFY(process.waitForReadyRead(30000));
-            QVERIFY(process.readLine().trimmed() == "auditing");
-            // Let it audit a random number of documents, then kill it at once:
-            // counted in documents rather than milliseconds, so a fast machine
-            // cannot finish the lot first. Some kills land inside a
-            // transaction, others between two.
-            const int target = int(random.bounded(1, 50));
-            int done = 0;
-            while (done < target) {
-                if (!process.canReadLine() && !process.waitForReadyRead(30000))
-                    QFAIL("the workstation stopped before it was killed");
-                while (process.canReadLine() && done < target) {
-                    process.readLine();
-                    ++done;
-                }
-            }
-            ::kill(pid_t(process.processId()), SIGKILL);
-            QVERIFY(process.waitForFinished(30000));
-            ++kills;
-        }
+        for (; kills < kKills; ++kills)
+            QVERIFY(killAfterLines({QStringLiteral("--audit-until-killed"), set.settings().address, set.code()},
+                                   "auditing", int(random.bounded(1, 50))));
         const int audited = verifySharedDocuments(set.db(), kDocuments);
         std::printf("%d kills while auditing; %d of %d documents audited, none half way\n", kills, audited, kDocuments);
         QVERIFY(audited > 0);
+        QVERIFY(audited < kDocuments);
+    }
+
+    // 反审核 takes a document back to exactly where it stood before its
+    // audit: stock rows to the fen, the register's placeholder instead of
+    // its lines, the status 未审核; the ledger still adds up. It can then be
+    // audited again to the same books, reversed again, or cancelled.
+    void reversalPutsTheBooksBack_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (ManagedKind kind : {ManagedKind::PurchaseOrder, ManagedKind::SalesOrder, ManagedKind::PurchaseReceipt,
+                                 ManagedKind::SalesDelivery, ManagedKind::PurchaseReturn, ManagedKind::SalesReturn,
+                                 ManagedKind::DistributionOrder})
+            QTest::newRow(qPrintable(managedKind(kind).name)) << int(kind);
+    }
+    void reversalPutsTheBooksBack()
+    {
+        QFETCH(int, kind);
+        const ManagedKind managed = ManagedKind(kind);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString received = save(db, DocumentKind::PurchaseReceipt, {{"6901", 10, 250, 310}, {"6902", 5, 180, 260}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, received, kOperator, kToday), AuditOutcome::Audited);
+        const QString sold = save(db, DocumentKind::SalesDelivery, {{"6902", 2, 180, 260}}, QStringLiteral("客户甲"));
+        QCOMPARE(audit.audit(ManagedKind::SalesDelivery, sold, kOperator, kToday), AuditOutcome::Audited);
+        const QString number =
+            auditableDocument(db, managed, managed == ManagedKind::SalesReturn ? sold : received);
+
+        const BooksSnapshot before = books(db, managed, number);
+        QCOMPARE(audit.audit(managed, number, kOperator, kToday), AuditOutcome::Audited);
+        const BooksSnapshot audited = books(db, managed, number);
+        if (managedKind(managed).effect != StockEffect::None)
+            QVERIFY(audited.stockRows != before.stockRows);
+
+        QCOMPARE(audit.reverse(managed, number, kOperator), ReversalOutcome::Reversed);
+        QCOMPARE(books(db, managed, number), before);
+        QVERIFY(ledgerAgrees(db));
+        QCOMPARE(audit.reverse(managed, number, kOperator), ReversalOutcome::NotAudited);
+
+        QCOMPARE(audit.audit(managed, number, kOperator, kToday), AuditOutcome::Audited);
+        QCOMPARE(books(db, managed, number), audited);
+        QCOMPARE(audit.reverse(managed, number, kOperator), ReversalOutcome::Reversed);
+        QCOMPARE(books(db, managed, number), before);
+        QVERIFY(ledgerAgrees(db));
+        // One reversing movement for each audit movement, each naming its line.
+        const QString movements = QStringLiteral("SELECT count(*) FROM KC_LSB WHERE DJBH = :n AND LX %1 '反审核' AND HH > 0");
+        QCOMPARE(count(db, movements.arg(QStringLiteral("=")), {{":n", number}}),
+                 count(db, movements.arg(QStringLiteral("<>")), {{":n", number}}));
+
+        QCOMPARE(audit.cancel(managed, number, QStringLiteral("开错了")), CancelOutcome::Cancelled);
+        QCOMPARE(audit.reverse(managed, number, kOperator), ReversalOutcome::NotAudited);
+        QCOMPARE(audit.reverse(managed, QStringLiteral("NOSUCH"), kOperator), ReversalOutcome::Missing);
+    }
+
+    // A reversal that would leave the books wrong is refused and changes
+    // nothing: returns not cancelled still point at the document, its
+    // register lines or the return itself lie in a closed month, or the
+    // goods it brought in have gone out since. An order that a receipt
+    // took in (已处理) is not audited any more.
+    void reversalRefusals_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("unaudited return against the receipt") << "return saved" << "已有1张采购退货单没有撤销";
+        QTest::newRow("audited return against the receipt") << "return audited" << "已有1张采购退货单没有撤销";
+        QTest::newRow("cancelled return does not hold it") << "return cancelled" << "";
+        QTest::newRow("register line in a closed month") << "closed line" << "已月末结账";
+        QTest::newRow("return in a closed month") << "closed return" << "已月末结账";
+        QTest::newRow("goods sold since") << "sold" << "现有库存1，少于本单要收回的3";
+        QTest::newRow("order taken into a receipt") << "processed order" << "";
+    }
+    void reversalRefusals()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, refusal);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        QString number = save(db, DocumentKind::PurchaseReceipt, {{"6901", 3, 250, 310}});
+        ManagedKind kind = ManagedKind::PurchaseReceipt;
+        QCOMPARE(audit.audit(kind, number, kOperator, kToday), AuditOutcome::Audited);
+        if (scenario.startsWith(QStringLiteral("return"))) {
+            addReturn(db, "CG_THB", QStringLiteral("CT0001"), number, QStringLiteral("6901"), 1, 250);
+            if (scenario == QStringLiteral("return audited"))
+                QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), kOperator, kToday),
+                         AuditOutcome::Audited);
+            if (scenario == QStringLiteral("return cancelled"))
+                QCOMPARE(audit.cancel(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), QString()),
+                         CancelOutcome::Cancelled);
+        } else if (scenario == QStringLiteral("closed line")) {
+            db.exec(QStringLiteral("UPDATE SP_CGB SET ZT = '1' WHERE RK_BH = :n"), {{":n", number}});
+        } else if (scenario == QStringLiteral("closed return")) {
+            addReturn(db, "CG_THB", QStringLiteral("CT0001"), number, QStringLiteral("6901"), 1, 250);
+            QCOMPARE(audit.audit(ManagedKind::PurchaseReturn, QStringLiteral("CT0001"), kOperator, kToday),
+                     AuditOutcome::Audited);
+            db.exec(QStringLiteral("UPDATE CG_THB SET ZT = '1'"));
+            kind = ManagedKind::PurchaseReturn;
+            number = QStringLiteral("CT0001");
+        } else if (scenario == QStringLiteral("sold")) {
+            const QString sold = save(db, DocumentKind::SalesDelivery, {{"6901", 2, 250, 310}}, QStringLiteral("客户甲"));
+            QCOMPARE(audit.audit(ManagedKind::SalesDelivery, sold, kOperator, kToday), AuditOutcome::Audited);
+        } else if (scenario == QStringLiteral("processed order")) {
+            kind = ManagedKind::PurchaseOrder;
+            number = save(db, DocumentKind::PurchaseOrder, {{"6901", 2, 250, 310}});
+            QCOMPARE(audit.audit(kind, number, kOperator, kToday), AuditOutcome::Audited);
+            db.exec(QStringLiteral("UPDATE SP_DDB SET DDZT = '已处理' WHERE PS_DDH = :n"), {{":n", number}});
+        }
+
+        const BooksSnapshot before = books(db, kind, number);
+        const int movements = count(db, QStringLiteral("SELECT count(*) FROM KC_LSB"));
+        ReversalOutcome outcome = ReversalOutcome::Missing;
+        const QString refused = refusalOf([&] { outcome = audit.reverse(kind, number, kOperator); });
+        if (!refusal.isEmpty()) {
+            QVERIFY2(refused.contains(refusal), qPrintable(refused));
+            QCOMPARE(books(db, kind, number), before);
+            QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM KC_LSB")), movements);
+        } else if (scenario == QStringLiteral("processed order")) {
+            QCOMPARE(outcome, ReversalOutcome::NotAudited);
+            QCOMPARE(books(db, kind, number), before);
+        } else {
+            QCOMPARE(outcome, ReversalOutcome::Reversed);
+            QCOMPARE(audit.status(kind, number), DocumentAuditService::NotAudited);
+        }
+        QVERIFY(ledgerAgrees(db));
+    }
+
+    // Two workstations auditing and reversing the same documents over and
+    // over at once: each document ends audited once or not at all, and
+    // stock, registers and ledger agree.
+    void workstationsAuditAndReverseTheSameDocuments()
+    {
+        ScratchAccountSet set;
+        seedSharedDocuments(set.db(), kFlipDocuments, 20241213);
+        const QStringList outputs =
+            Workstations::run(2, {QStringLiteral("--flip-share"), set.settings().address, set.code()});
+        QCOMPARE(outputs.size(), 2);
+        const int audited = verifySharedDocuments(set.db(), kFlipDocuments, true);
+        std::printf("%s; %d of %d documents end audited\n", qPrintable(outputs.join(QStringLiteral("; "))), audited,
+                    kFlipDocuments);
+        QVERIFY(audited >= 0);
+    }
+
+    // A workstation killed at random moments while it reverses leaves every
+    // document either audited as before or wholly reversed.
+    void killedWorkstationLeavesNoHalfReversal()
+    {
+        constexpr int kKills = 15;
+        constexpr int kDocuments = 600;
+        ScratchAccountSet set;
+        seedSharedDocuments(set.db(), kDocuments, 11);
+        DocumentAuditService audit(set.db());
+        for (int d = 0; d < kDocuments; ++d)
+            QCOMPARE(audit.audit(sharedKind(sharedNumber(d)), sharedNumber(d), kOperator, kToday), AuditOutcome::Audited);
+        QRandomGenerator random(43);
+        for (int kills = 0; kills < kKills; ++kills)
+            QVERIFY(killAfterLines({QStringLiteral("--reverse-until-killed"), set.settings().address, set.code()},
+                                   "reversing", int(random.bounded(1, 30))));
+        const int audited = verifySharedDocuments(set.db(), kDocuments, true);
+        std::printf("%d kills while reversing; %d of %d documents still audited, none half way\n", kKills, audited,
+                    kDocuments);
+        QVERIFY(audited >= 0);
         QVERIFY(audited < kDocuments);
     }
 };
@@ -1165,12 +1414,78 @@ int auditUntilKilled(const QString &folder, const QString &code)
     return 0;
 }
 
+// The audited shared documents, deliveries first: reversing them gives
+// stock back that reversing the receipts then takes.
+QStringList auditedSharedDocuments(DocumentAuditService &service)
+{
+    QStringList numbers;
+    for (ManagedKind kind : {ManagedKind::SalesDelivery, ManagedKind::PurchaseReceipt})
+        for (const QStringList &row : service.documents(kind, {DocumentFilter::All}))
+            if (row.at(StatusCell) == DocumentAuditService::Audited)
+                numbers << row.at(NumberCell);
+    return numbers;
+}
+
+// With --reverse-until-killed FOLDER CODE the executable reverses every
+// audited shared document in turn until it is killed; a refusal (the goods
+// went out since) leaves the document audited.
+int reverseUntilKilled(const QString &folder, const QString &code)
+{
+    Database db(TestBackend::settings(folder), code);
+    DocumentAuditService service(db);
+    const QStringList pending = auditedSharedDocuments(service);
+    std::printf("reversing\n");
+    std::fflush(stdout);
+    for (const QString &number : pending) {
+        try {
+            service.reverse(sharedKind(number), number, kOperator);
+        } catch (const DocumentRefusal &) {
+        }
+        std::printf("done\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// With --flip-share FOLDER CODE GOFILE the executable is one of two
+// workstations that audit and reverse the same documents, each in its own
+// random order of steps, and prints what it did.
+int flipShare(const QString &folder, const QString &code, const QString &goFile)
+{
+    Database db(TestBackend::settings(folder), code);
+    DocumentAuditService service(db);
+    QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
+    Workstations::waitAtBarrier(goFile);
+    int audits = 0;
+    int reversals = 0;
+    int refusals = 0;
+    for (int d = 0; d < kFlipDocuments; ++d) {
+        const QString number = sharedNumber(d);
+        for (int step = 0, steps = int(random.bounded(1, 6)); step < steps; ++step) {
+            try {
+                if (random.bounded(2) == 0)
+                    audits += service.audit(sharedKind(number), number, kOperator, kToday) == AuditOutcome::Audited;
+                else
+                    reversals += service.reverse(sharedKind(number), number, kOperator) == ReversalOutcome::Reversed;
+            } catch (const DocumentRefusal &) {
+                ++refusals;
+            }
+        }
+    }
+    std::printf("%d audits, %d reversals, %d refused\n", audits, reversals, refusals);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--audit-share") == 0)
         return auditShare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                           QString::fromLocal8Bit(argv[4]));
+    if (argc == 5 && qstrcmp(argv[1], "--flip-share") == 0)
+        return flipShare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc == 4 && qstrcmp(argv[1], "--reverse-until-killed") == 0)
+        return reverseUntilKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && qstrcmp(argv[1], "--audit-until-killed") == 0)
         return auditUntilKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestDocumentAudit test;

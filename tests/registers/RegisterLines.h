@@ -18,6 +18,8 @@ struct RegisterLineRow
     QString category = QStringLiteral("纸品");
     QString source;         // returns: the receipt or delivery returned against
     QString closed = QStringLiteral("0");   // ZT
+    QString barcode = QStringLiteral("6901");
+    QString status;         // returns: DJZT
 };
 
 // Inserts the line and returns its row key.
@@ -45,18 +47,20 @@ inline qint64 addRegisterLine(Database &db, RegisterKind kind, const RegisterLin
                      {QStringLiteral(":rq"), row.documentDate},
                      {QStringLiteral(":rdrq"), row.entryDate},
                      {QStringLiteral(":jbr"), row.handler},
-                     {QStringLiteral(":zt"), row.closed}};
+                     {QStringLiteral(":zt"), row.closed},
+                     {QStringLiteral(":tm"), row.barcode}};
     QString extraColumns;
     QString extraValues;
     if (kind == RegisterKind::PurchaseReturns || kind == RegisterKind::SalesReturns) {
-        extraColumns = kind == RegisterKind::PurchaseReturns ? QStringLiteral(", CG_BH")
-                                                             : QStringLiteral(", XS_BH, SP_XSRQ");
-        extraValues = kind == RegisterKind::PurchaseReturns ? QStringLiteral(", :src")
-                                                            : QStringLiteral(", :src, '2024-02-20'");
+        extraColumns = kind == RegisterKind::PurchaseReturns ? QStringLiteral(", DJZT, CG_BH")
+                                                             : QStringLiteral(", DJZT, XS_BH, SP_XSRQ");
+        extraValues = kind == RegisterKind::PurchaseReturns ? QStringLiteral(", :djzt, :src")
+                                                            : QStringLiteral(", :djzt, :src, '2024-02-20'");
         params.insert(QStringLiteral(":src"), row.source);
+        params.insert(QStringLiteral(":djzt"), row.status);
     }
     db.exec(QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, %3, %4, %5, %6, RQ, RDRQ, JBR, "
-                           "CZY, BZ, ZT%7) VALUES (:n, '6901', :nm, 'FYZ', :dl, 'A4', '包', :price, :qty, :amount, "
+                           "CZY, BZ, ZT%7) VALUES (:n, :tm, :nm, 'FYZ', :dl, 'A4', '包', :price, :qty, :amount, "
                            ":partner, :rq, :rdrq, :jbr, 'YH0001', '备注', :zt%8)")
                 .arg(QLatin1String(c.table), QLatin1String(c.number), QLatin1String(c.price),
                      QLatin1String(c.quantity), QLatin1String(c.amount), QLatin1String(c.partner), extraColumns,

@@ -92,6 +92,7 @@ DocumentManagementWindow::DocumentManagementWindow(Database &db, PrintDatabase &
     auto *newDocument = namedButton(QStringLiteral("BitBtn1"), QStringLiteral("开单"), this);
     newDocument->setEnabled(info.entryKind.has_value() || kind == ManagedKind::DistributionOrder);
     auto *auditButton = namedButton(QStringLiteral("BitBtn2"), QStringLiteral("审核"), this);
+    auto *reverseButton = namedButton(QStringLiteral("reverseButton"), QStringLiteral("反审核"), this);
     auto *cancelButton = namedButton(QStringLiteral("BitBtn4"), QStringLiteral("撤单"), this);
     auto *exportButton = namedButton(QStringLiteral("BitBtn3"), QStringLiteral("导出"), this);
     auto *printButton = namedButton(QStringLiteral("BitBtn5"), QStringLiteral("打印"), this);
@@ -114,7 +115,7 @@ DocumentManagementWindow::DocumentManagementWindow(Database &db, PrintDatabase &
     auto *operations = new QGroupBox(QStringLiteral("操作功能"));
     auto *rows = new QVBoxLayout(operations);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {newDocument, auditButton, cancelButton, exportButton, printButton, showAll, today, quit})
+    for (QPushButton *button : {newDocument, auditButton, reverseButton, cancelButton, exportButton, printButton, showAll, today, quit})
         buttons->addWidget(button);
     buttons->addStretch();
     rows->addLayout(buttons);
@@ -149,6 +150,7 @@ DocumentManagementWindow::DocumentManagementWindow(Database &db, PrintDatabase &
     });
     connect(newDocument, &QPushButton::clicked, this, &DocumentManagementWindow::newDocument);
     connect(auditButton, &QPushButton::clicked, this, &DocumentManagementWindow::audit);
+    connect(reverseButton, &QPushButton::clicked, this, &DocumentManagementWindow::reverse);
     connect(cancelButton, &QPushButton::clicked, this, &DocumentManagementWindow::cancel);
     connect(exportButton, &QPushButton::clicked, this, &DocumentManagementWindow::exportLines);
     connect(printButton, &QPushButton::clicked, this, &DocumentManagementWindow::print);
@@ -264,6 +266,42 @@ void DocumentManagementWindow::audit()
         break;
     case AuditOutcome::Empty:
         Messages::information(this, QStringLiteral("错误"), QStringLiteral("数据为空，审核失败"));
+        break;
+    }
+}
+
+void DocumentManagementWindow::reverse()
+{
+    const int row = chosenRow();
+    if (row < 0)
+        return;
+    const QString number = m_documents.at(row).at(NumberCell);
+    const ManagedKindInfo &info = managedKind(m_kind);
+    const QString effect = info.effect == StockEffect::None
+                               ? QStringLiteral("单据将回到未审核状态。")
+                               : QStringLiteral("库存将退回审核前的数量，单据回到未审核状态。");
+    if (!Messages::askYesNo(this, kInfo, QStringLiteral("您确定要反审核单据“%1”吗？%2").arg(number, effect),
+                            QMessageBox::Question))
+        return;
+    ReversalOutcome outcome = ReversalOutcome::Missing;
+    if (!Messages::attempt(this, [&] { outcome = m_service.reverse(m_kind, number, m_session.userId); }))
+        return;
+    switch (outcome) {
+    case ReversalOutcome::Reversed:
+        setStatus(row, DocumentAuditService::NotAudited);
+        Messages::information(this, kInfo, QStringLiteral("反审核成功"));
+        break;
+    case ReversalOutcome::NotAudited: {
+        QString now;
+        if (!Messages::attempt(this, [&] { now = m_service.status(m_kind, number); }))
+            return;
+        setStatus(row, now);
+        Messages::information(this, kInfo, QStringLiteral("单据当前状态为“%1”，只有已审核的单据才能反审核").arg(now));
+        break;
+    }
+    case ReversalOutcome::Missing:
+        Messages::information(this, kInfo, QStringLiteral("订单“%1”已不存在，可能已在其他工作站删除").arg(number));
+        showDocuments(DocumentFilter(m_shownFilter));
         break;
     }
 }

@@ -16,8 +16,8 @@ class QTableView;
 class StringGridModel;
 
 // 单据管理 (TForm32), opened by the 单据管理 menu for one document kind:
-// lists the kind's documents, shows the lines of the chosen one, and audits
-// or cancels it.
+// lists the kind's documents, shows the lines of the chosen one, and audits,
+// reverses or cancels it.
 class DocumentManagementWindow : public QDialog
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ protected:
 private:
     void showLines();
     void audit();
+    void reverse();
     void cancel();
     void newDocument();
     void showToday();

@@ -291,6 +291,44 @@ private slots:
         QCOMPARE(cell("bg1", 1, 6), QStringLiteral("已审核"));
     }
 
+    // 反审核 says what it will do and asks first; it takes the audit back,
+    // stock included, and the list shows 未审核. A document that is not
+    // audited, or that a return still points at, is left as it is with
+    // the reason.
+    void reverseAsksThenTakesTheAuditBack()
+    {
+        const QString receipt = save(DocumentKind::PurchaseReceipt, "6901", 3);
+        open(ManagedKind::PurchaseReceipt);
+        choose(0);
+        click(window(), "BitBtn2");
+        QCOMPARE(stockQuantity("6901"), qint64(3));
+
+        m_messages->answer(QMessageBox::No);
+        click(window(), "reverseButton");
+        QCOMPARE(m_messages->last().text,
+                 QStringLiteral("您确定要反审核单据“%1”吗？库存将退回审核前的数量，单据回到未审核状态。").arg(receipt));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("已审核"));
+        QCOMPARE(stockQuantity("6901"), qint64(3));
+
+        click(window(), "reverseButton");
+        QCOMPARE(m_messages->last().text, QStringLiteral("反审核成功"));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("未审核"));
+        QCOMPARE(stockQuantity("6901"), qint64(0));
+        click(window(), "reverseButton");
+        QCOMPARE(m_messages->last().text, QStringLiteral("单据当前状态为“未审核”，只有已审核的单据才能反审核"));
+
+        click(window(), "BitBtn2");
+        QCOMPARE(stockQuantity("6901"), qint64(3));
+        db().exec(QStringLiteral("INSERT INTO CG_THB (TH_BH, CG_BH, SP_NM, SP_TM, SP_THSL, DJZT) "
+                                 "VALUES ('CT1', :n, '商品6901', '6901', 1, '未审核')"),
+                  {{":n", receipt}});
+        click(window(), "reverseButton");
+        QVERIFY2(m_messages->last().text.contains(QStringLiteral("已有1张采购退货单没有撤销，不能反审核")),
+                 qPrintable(m_messages->last().text));
+        QCOMPARE(cell("bg1", 0, 6), QStringLiteral("已审核"));
+        QCOMPARE(stockQuantity("6901"), qint64(3));
+    }
+
     // 撤单 of a document another workstation deleted meanwhile says so and
     // reads the list again, as it was filtered.
     void cancelOfADeletedDocumentRefreshesTheList()

@@ -317,6 +317,21 @@ private slots:
                               "12.3"}));
         QCOMPARE(count("SELECT count(*) FROM SP_XSB WHERE ZT = '1'"), 1);
     }
+
+    // A return closing whose month still holds an unaudited return says so
+    // after the question, reports no total and marks nothing.
+    void returnClosingNamesTheUnauditedReturns()
+    {
+        db().exec("INSERT INTO XS_THB (TH_BH, XS_BH, SP_TM, SP_XSJE, RQ, RDRQ, ZT, DJZT) VALUES "
+                  "('XT1', 'XS1', '6901', '5.00', '2024-02-10', '2024-02-10', '0', '未审核'), "
+                  "('XT2', 'XS1', '6901', '7.00', '2024-02-11', '2024-02-11', '0', '已审核')");
+        QWidget parent;
+        MonthEndClosingPrompts::closeRegister(&parent, db(), ClosingKind::SalesReturns);
+        QCOMPARE(m_messages->texts(), (QStringList{"月结账后的数据将无法修改或删除，只供查询，您是否要对本月进行月结账",
+                                                   "本月还有1张未审核的销售退货单，请先审核或撤销后再结账"}));
+        QCOMPARE(m_messages->last().caption, QStringLiteral("操作失败"));
+        QCOMPARE(count("SELECT count(*) FROM XS_THB WHERE ZT = '1'"), 0);
+    }
 };
 
 int main(int argc, char *argv[])
