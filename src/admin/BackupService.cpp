@@ -490,9 +490,11 @@ RestorePlan checkedPlan(const BackupFile &file)
         for (const ColumnDef &column : table.columns) {
             if (present.contains(column.name, Qt::CaseInsensitive))
                 read << column.name;
-            // Only the row keys are younger than the first version: a file
-            // from before them lacks them, and the rows get new ones.
-            else if (plan.schema >= Schema::RowKeysVersion || column.type != ColumnType::Identity)
+            // A file from before the row keys lacks them, and the rows get
+            // new ones; one from before a later column leaves it empty for
+            // the upgrade's row steps.
+            else if (plan.schema >= column.since
+                     && (plan.schema >= Schema::RowKeysVersion || column.type != ColumnType::Identity))
                 throw BackupError(QStringLiteral("备份文件不完整，缺少列：%1.%2").arg(table.name, column.name));
         }
         plan.columns.insert(table.name, read);

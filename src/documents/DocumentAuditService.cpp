@@ -1,11 +1,13 @@
 #include "documents/DocumentAuditService.h"
 
 #include "db/Database.h"
+#include "documents/ReturnService.h"
 #include "finance/MonthEndClosing.h"
 #include "masterdata/TextSearch.h"
 #include "oplog/OperationLog.h"
 #include "reports/LookupService.h"
 #include "stock/StockLedger.h"
+#include "stock/StockStatements.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
 #include "values/EntryLimits.h"
@@ -156,35 +158,10 @@ Register registerOf(StockEffect effect)
             QStringLiteral("SP_KH")};
 }
 
-// Stock amounts are summed in whole fen: SQLite keeps a numeric value as a
-// binary double, and adding doubles drifts, while the fen sum is exact and
-// each stored value stays the nearest double to the exact amount. On
-// PostgreSQL numeric is exact either way.
-QString sumInFen(const QString &stored, const QString &fenTerm)
-{
-    return QStringLiteral("(ROUND(COALESCE(%1, 0) * 100) %2) / 100.0").arg(stored, fenTerm);
-}
-
-// A stock row's new quantity and value in fen, worked out in 64 bits so that
-// the range check itself cannot overflow PostgreSQL's INTEGER column.
-QString newStock(const QString &stored, const QString &change)
-{
-    return QStringLiteral("CAST(COALESCE(%1, 0) AS BIGINT) %2").arg(stored, change);
-}
-
-// The condition under which a stock row may take the new figures: quantity
-// and value stay within the limits both backends keep (:minq/:maxq, :maxfen).
-QString stockInRange(const QString &quantity, const QString &fen)
-{
-    return QStringLiteral("%1 BETWEEN :minq AND :maxq AND ABS(%2) <= :maxfen").arg(quantity, fen);
-}
-
-SqlParams stockLimits()
-{
-    return {{QStringLiteral(":minq"), -EntryLimits::MaxStock},
-            {QStringLiteral(":maxq"), EntryLimits::MaxStock},
-            {QStringLiteral(":maxfen"), Money::MaxFen}};
-}
+using StockStatements::newStock;
+using StockStatements::stockInRange;
+using StockStatements::stockLimits;
+using StockStatements::sumInFen;
 
 // Adds quantity and value to the barcode's stock row, or creates the row.
 // The insert cannot duplicate: two workstations that both find no row meet
@@ -200,14 +177,7 @@ const QString kStockIn =
     + stockInRange(newStock(QStringLiteral("SP_XXB.SP_GJSL"), QStringLiteral("+ excluded.SP_GJSL")),
                    QStringLiteral("ROUND(COALESCE(SP_XXB.SP_CGJE, 0) * 100) + ROUND(excluded.SP_CGJE * 100)"));
 
-// A delivery values the remaining stock at the delivered line's cost; the
-// right-hand sides read the row as it was before this statement.
-const QString kStockOutAtCost =
-    QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, "
-                   "SP_CGJE = ((COALESCE(SP_GJSL, 0) - :q2) * CAST(:costfen AS BIGINT)) / 100.0 WHERE SP_TM = :tm AND ")
-    + stockInRange(newStock(QStringLiteral("SP_GJSL"), QStringLiteral("- :q3")),
-                   QStringLiteral("(%1) * CAST(:costfen2 AS BIGINT)").arg(newStock(QStringLiteral("SP_GJSL"),
-                                                                                   QStringLiteral("- :q4"))));
+const QString kStockOutAtCost = StockStatements::outAtCost();
 
 // What a stock row gets or adds from one line.
 struct StockIn
@@ -254,11 +224,7 @@ DocumentRefusal stockOutOfRange(const QString &name, const QString &barcode)
                            QStringLiteral("错误"));
 }
 
-const QString kStockOutByAmount =
-    QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
-    + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen")) + QStringLiteral(" WHERE SP_TM = :tm AND ")
-    + stockInRange(newStock(QStringLiteral("SP_GJSL"), QStringLiteral("- :q2")),
-                   QStringLiteral("ROUND(COALESCE(SP_CGJE, 0) * 100) - :fen2"));
+const QString kStockOutByAmount = StockStatements::outByAmount();
 
 // Takes back what movements added (:q, :fen; negative to give back what
 // they took). Stock that came in may not be taken back below nothing: it
@@ -571,14 +537,7 @@ void DocumentAuditService::postDocumentLines(const ManagedKindInfo &info, const 
                                       lines.value(11), lines.value(12)},
                                      day);
         } else {
-            movement = stockLimits();
-            movement.insert({{QStringLiteral(":tm"), barcode},
-                             {QStringLiteral(":q"), quantity},
-                             {QStringLiteral(":q2"), quantity},
-                             {QStringLiteral(":q3"), quantity},
-                             {QStringLiteral(":q4"), quantity},
-                             {QStringLiteral(":costfen"), cost.fen()},
-                             {QStringLiteral(":costfen2"), cost.fen()}});
+            movement = StockStatements::outAtCostParams(barcode, quantity, cost.fen());
         }
         posted << Posting{barcode, documentLine, lines.value(2).toString(), movement};
     }
@@ -634,8 +593,8 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
                                           const QDate &today)
 {
     const LineColumns c = lineColumns(info);
-    QSqlQuery line = m_db.exec(QStringLiteral("SELECT SP_TM, %1, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, %2, %3, %4, JBR, ID "
-                                              "FROM %5 WHERE TH_BH = :n")
+    QSqlQuery line = m_db.exec(QStringLiteral("SELECT SP_TM, %1, SP_NM, SP_JM, SP_DL, SP_GG, SP_DW, %2, %3, %4, JBR, ID, "
+                                              "LY_ID FROM %5 WHERE TH_BH = :n")
                                    .arg(c.code, c.price, c.quantity, c.amount, info.table),
                                {{QStringLiteral(":n"), number}});
     if (!line.next())
@@ -644,46 +603,59 @@ void DocumentAuditService::postReturnLine(const ManagedKindInfo &info, const QSt
     if (barcode.isEmpty())
         throw lineWithoutBarcode(info, number);
     const qint64 quantity = line.value(8).toLongLong();
-    StockLedger ledger(m_db, operatorId);
     const bool purchase = info.effect == StockEffect::PurchaseReturn;
+    const QString name = line.value(2).toString();
+    ReturnSource source{line.value(12).toLongLong(), line.value(1).toString(), name};
+    ensureReturnable(purchase ? ReturnKind::Purchase : ReturnKind::Sales, number, source, quantity);
+
+    StockLedger ledger(m_db, operatorId);
     const MovementCause cause{purchase ? MovementKind::PurchaseReturn : MovementKind::SalesReturn, number,
                               line.value(11).toLongLong()};
-
-    const QString name = line.value(2).toString();
     if (purchase) {
-        const qint64 refundFen = moneyFromSql(line.value(9)).fen();
-        SqlParams params = stockLimits();
-        params.insert({{QStringLiteral(":tm"), barcode},
-                       {QStringLiteral(":q"), quantity},
-                       {QStringLiteral(":q2"), quantity},
-                       {QStringLiteral(":fen"), refundFen},
-                       {QStringLiteral(":fen2"), refundFen}});
+        const SqlParams params =
+            StockStatements::outByAmountParams(barcode, quantity, moneyFromSql(line.value(9)).fen());
         QSqlQuery move = m_db.prepare(kStockOutByAmount + StockLedger::ReturningBalance);
         if (!ledger.apply(move, params, barcode, cause))
             refuseUnlessMissing(barcode, name);
         return;
     }
 
-    // A sales return brings the goods back at what they cost when sold: the
-    // purchase price on the delivery line returned against, or the
-    // catalogue's when that line is gone.
-    QSqlQuery source = m_db.exec(
-        QStringLiteral("SELECT SP_GJDJ, SP_BH FROM SP_XSB WHERE SP_XSBH = :src AND SP_TM = :tm ORDER BY ID LIMIT 1"),
-        {{QStringLiteral(":src"), line.value(1)}, {QStringLiteral(":tm"), barcode}});
-    bool found = source.next();
-    if (!found) {
-        source = m_db.exec(QStringLiteral("SELECT SP_GJDJ, SP_BH FROM SP_JCXXB WHERE SP_TM = :tm ORDER BY SP_BH LIMIT 1"),
-                           {{QStringLiteral(":tm"), barcode}});
-        found = source.next();
-    }
-    const Money cost = found ? moneyFromSql(source.value(0)) : Money();
-    const SqlParams in = stockInParams(line, found ? source.value(1) : QVariant(QString()),
+    const std::optional<SoldCost> sold = ReturnService::soldCost(m_db, source, barcode);
+    const Money cost = sold ? sold->cost : Money();
+    const SqlParams in = stockInParams(line, sold ? sold->goodsCode : QVariant(QString()),
                                        {quantity, cost, moneyFromSql(line.value(7)), cost * quantity, QString(),
                                         line.value(10)},
                                        DateText::day(today));
     QSqlQuery move = m_db.prepare(kStockIn + StockLedger::ReturningBalance);
     if (!ledger.apply(move, in, barcode, cause, creatingRow(in)))
         refuseUnlessMissing(barcode, name);
+}
+
+void DocumentAuditService::ensureReturnable(ReturnKind kind, const QString &number, ReturnSource &source,
+                                            qint64 quantity)
+{
+    // The line returned against may have been corrected or removed since the
+    // return was saved; held, so no correction changes it until this audit ends.
+    const std::optional<qint64> received = ReturnService::holdSource(m_db, kind, source);
+    // A return saved before lines were keyed whose number and goods name
+    // match no line any more has nothing left to be checked against; it is
+    // audited as it always was.
+    if (!received && source.lineId == 0)
+        return;
+    const QString what = QStringLiteral("%1“%2”中的商品“%3”")
+                             .arg(kind == ReturnKind::Purchase ? QStringLiteral("采购单") : QStringLiteral("销售单"),
+                                  source.number, source.name);
+    if (!received)
+        throw DocumentRefusal(QStringLiteral("审核失败：退货所对应的%1已不存在，本单没有审核").arg(what),
+                              QStringLiteral("错误"));
+    const qint64 audited = ReturnService::returnedAgainst(m_db, kind, source, ReturnService::Counted::Audited, number);
+    if (quantity + audited > *received)
+        throw DocumentRefusal(QStringLiteral("审核失败：%1现有数量为%2，已审核退货%3，本单退货%4将超出原数量，本单没有审核")
+                                  .arg(what)
+                                  .arg(*received)
+                                  .arg(audited)
+                                  .arg(quantity),
+                              QStringLiteral("错误"));
 }
 
 CancelOutcome DocumentAuditService::cancel(ManagedKind kind, const QString &number, const QString &remark,

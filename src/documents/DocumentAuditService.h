@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentService.h"
+#include "documents/ReturnService.h"
 #include "values/Money.h"
 
 #include <QDate>
@@ -185,6 +186,10 @@ private:
                            const QDate &today);
     void postReturnLine(const ManagedKindInfo &info, const QString &number, const QString &operatorId,
                         const QDate &today);
+    // Holds the line a return takes back from and throws DocumentRefusal
+    // when it is gone or when this return and the audited ones would take
+    // back more than it holds now.
+    void ensureReturnable(ReturnKind kind, const QString &number, ReturnSource &source, qint64 quantity);
     // After a stock movement changed no row: throws DocumentRefusal when the
     // goods' stock row exists, so its range condition held the movement back.
     void refuseUnlessMissing(const QString &barcode, const QString &name);

@@ -32,7 +32,7 @@ Money ReturnDraft::total() const
 ReturnDraft::PickResult ReturnDraft::pick(int row, const ReturnLine &line)
 {
     for (const Row &r : m_rows)
-        if (r.line && r.line->sourceNumber == line.sourceNumber && r.line->name == line.name)
+        if (r.line && r.line->sourceLine == line.sourceLine)
             return PickResult::Duplicate;
     ReturnLine picked = line;
     // A quantity typed for the line picked before has nothing to do with this one.

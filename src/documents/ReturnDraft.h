@@ -48,7 +48,7 @@ public:
     Money total() const;
 
     // Puts the source line into the row, its quantity 0; refused when any row
-    // already returns that number and goods name.
+    // already returns that line.
     PickResult pick(int row, const ReturnLine &line);
     QuantityResult setQuantity(int row, qint64 quantity);
     // A new line under the last, numbered after it; false while the last line

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -41,6 +42,7 @@ const ReturnKindInfo &returnKind(ReturnKind kind);
 // still returnable, and how much this return takes back.
 struct ReturnLine
 {
+    qint64 sourceLine = 0;  // the audited line's row key (ID), kept in LY_ID
     QString sourceNumber;   // RK_BH / SP_XSBH of the audited line
     QString name;
     QString barcode;
@@ -68,6 +70,23 @@ struct ReturnHeader
     QString operatorId;     // CZY
 };
 
+// What a stored return line returns against: the audited register line with
+// that row key or, for a line saved before return lines named their source
+// (no key), the audited lines with that number and goods name.
+struct ReturnSource
+{
+    qint64 lineId = 0;
+    QString number;
+    QString name;
+};
+
+// A return of goods sold is valued at what they cost when sold.
+struct SoldCost
+{
+    Money cost;
+    QVariant goodsCode;   // SP_BH, for a stock row the return creates
+};
+
 // A save refused; the text is shown as it stands.
 class ReturnRefusal : public UserError
 {
@@ -88,10 +107,10 @@ public:
     // and day, the sequence one up. Throws NumberingError past 9999.
     static QString numberAfter(ReturnKind kind, const QString &number);
 
-    // The audited line with that receipt or delivery number and goods name,
-    // with what is left to return of it; nullopt when there is none (a number
-    // placeholder of an unaudited document is no line).
-    std::optional<ReturnLine> sourceLine(ReturnKind kind, const QString &sourceNumber, const QString &name);
+    // The audited line with that row key, with what is left to return of
+    // it; nullopt when there is none (a number placeholder of an unaudited
+    // document is no line).
+    std::optional<ReturnLine> sourceLine(ReturnKind kind, qint64 lineId);
 
     // Writes one row per line ("未审核", no stock moved), the lines numbered
     // consecutively from the header's number or, when another workstation took
@@ -102,6 +121,31 @@ public:
     // ReturnRefusal for a refusal.
     QStringList save(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines);
 
+    enum class Counted { NotCancelled, Audited };
+    // Holds the source's audited lines until the caller's transaction ends
+    // (a workstation returning against, correcting or closing them waits)
+    // and returns their quantity; nullopt when they are gone. A keyed
+    // source gets the line's number and goods name filled in.
+    static std::optional<qint64> holdSource(Database &db, ReturnKind kind, ReturnSource &source);
+    // The quantity the returns of a held source take back: those keyed to
+    // it and those from before keys with its number and goods name; all
+    // but cancelled ones, or only audited ones. The return numbered
+    // `except` is left out.
+    static qint64 returnedAgainst(Database &db, ReturnKind kind, const ReturnSource &source, Counted counted,
+                                  const QString &except = {});
+    // What the goods of a sales return cost when sold: the purchase price on
+    // the delivery line returned against, or the catalogue's when that line
+    // is gone; nullopt when neither knows the barcode.
+    static std::optional<SoldCost> soldCost(Database &db, const ReturnSource &source, const QString &barcode);
+
+    // Keys the return lines saved before return lines named their source:
+    // each gets the row key of the one audited line with its number and
+    // goods name; lines matching none or several stay without.
+    static void keyOldLines(Database &db);
+    // How many return lines name no source line.
+    static qint64 unkeyedLines(Database &db);
+    static QString unkeyedLinesText(qint64 count);
+
     // Refusals the window also gives while lines are entered.
     static QString duplicateText();     // the same audited line twice
     static QString quantityText();      // more than is left to return
@@ -109,11 +153,9 @@ public:
 private:
     // save() once; save() runs it again when another workstation's lock stopped it.
     QStringList saveOnce(ReturnKind kind, const ReturnHeader &header, const QList<ReturnLine> &lines);
-    // Holds the audited rows behind the line until the transaction ends and
-    // returns how much of them is still returnable; nullopt when they are gone.
-    std::optional<qint64> lockReturnable(const ReturnKindInfo &info, const ReturnLine &line);
-    // The audited quantity less what earlier returns, not cancelled, took back.
-    qint64 stillReturnable(const ReturnKindInfo &info, const QString &sourceNumber, const QString &name);
+    // Holds the audited line behind the return line until the transaction
+    // ends and returns how much of it is still returnable; nullopt when it is gone.
+    std::optional<qint64> lockReturnable(ReturnKind kind, const ReturnLine &line);
     QStringList claimNumbers(const ReturnKindInfo &info, const QString &first, int count);
 
     Database &m_db;

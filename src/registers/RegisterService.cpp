@@ -5,6 +5,8 @@
 #include "grid/SqlRowPager.h"
 #include "masterdata/TextSearch.h"
 #include "oplog/OperationLog.h"
+#include "stock/RegisterLineStock.h"
+#include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/DateText.h"
 
@@ -237,17 +239,42 @@ std::optional<RegisterLine> RegisterService::line(RegisterKind kind, qint64 id)
     return line;
 }
 
+CorrectionTable RegisterService::correctionTable(RegisterKind kind)
+{
+    switch (kind) {
+    case RegisterKind::Purchases:
+        return CorrectionTable::Purchases;
+    case RegisterKind::Sales:
+        return CorrectionTable::Sales;
+    case RegisterKind::PurchaseReturns:
+        return CorrectionTable::PurchaseReturns;
+    case RegisterKind::SalesReturns:
+        return CorrectionTable::SalesReturns;
+    }
+    return CorrectionTable::Purchases;
+}
+
+std::optional<PlannedStockChange> RegisterService::plannedRemoval(RegisterKind kind, qint64 id)
+{
+    return RegisterLineStock(m_db, correctionTable(kind), id).plan(0);
+}
+
 bool RegisterService::remove(RegisterKind kind, qint64 id, const QString &operatorId)
 {
     if (!canDelete(kind))
         throw std::invalid_argument("RegisterService::remove: return lines cannot be deleted");
     Transaction transaction(m_db);
     MonthEndClosing(m_db).ensureOpen(table(kind), id);
+    RegisterLineStock lineStock(m_db, correctionTable(kind), id);
+    if (!lineStock.read())
+        return false;
+    lineStock.ensureReturnsFit(0);
     // Read while ensureOpen holds the row, so the log names what was deleted.
     const std::optional<RegisterLine> gone = line(kind, id);
     const bool deleted = m_db.execAffected(QStringLiteral("DELETE FROM %1 WHERE ID = :id").arg(table(kind)),
                                            {{QStringLiteral(":id"), id}})
         > 0;
+    lineStock.move(0, MovementKind::Deletion, operatorId);
     if (deleted && gone)
         OperationLog::record(m_db, operatorId, LoggedAction::Deletion, table(kind), QString::number(id),
                              OperationLog::change(QStringLiteral("%1 %2 数量 %3 金额 %4")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/PagedGridModel.h"
+#include "stock/RegisterLineStock.h"
 
 #include <QDate>
 #include <QString>
@@ -85,10 +86,19 @@ public:
     // The line with this row key; nullopt when it is gone.
     std::optional<RegisterLine> line(RegisterKind kind, qint64 id);
 
-    // Deletes exactly that line in one transaction; false when it is gone.
-    // Throws ClosedRecordError when its month is closed. Only registers that
-    // canDelete() take it. The deletion is logged under `operatorId`.
+    // What remove() would do to stock, for the window to ask first; nullopt
+    // when it moves none (see RegisterLineStock).
+    std::optional<PlannedStockChange> plannedRemoval(RegisterKind kind, qint64 id);
+
+    // Deletes exactly that line in one transaction, moving back the stock
+    // its audit moved (删除, recorded under `operatorId`); false when it is
+    // gone. The deletion is logged too. Throws ClosedRecordError when its month is closed, UserError
+    // while returns not cancelled take back from it or when the stock
+    // would leave its range. Only registers that canDelete() take it.
     bool remove(RegisterKind kind, qint64 id, const QString &operatorId);
+
+    // The correction's name for the register's table.
+    static CorrectionTable correctionTable(RegisterKind kind);
 
 private:
     Database &m_db;

@@ -23,13 +23,14 @@ LookupMode goods(const char *caption, const char *table)
 
 // Returns are made against audited receipt and delivery lines only. Until
 // its audit a document keeps just its number in the detail table, in a row
-// without goods, which is nothing to return.
+// without goods, which is nothing to return. A line is picked by its row
+// key: a document may hold the same goods name on two lines.
 LookupMode lines(const char *caption, const char *table, const char *number, const char *title, int width)
 {
     return {QString::fromUtf8(caption), QLatin1String(table),
             {QLatin1String(number), QStringLiteral("SP_NM"), QStringLiteral("SP_GG")},
             {QString::fromUtf8(title), GoodsTitles[1], GoodsTitles[2]}, {width, 120, 100},
-            QStringLiteral("SP_NM"), 2, false, QStringLiteral("SP_TM <> ''")};
+            QStringLiteral("SP_NM"), 2, false, QStringLiteral("SP_TM <> ''"), QStringLiteral("ID")};
 }
 
 const QHash<LookupKind, LookupMode> &modes()
@@ -65,7 +66,10 @@ QList<LookupKind> allLookupKinds()
 
 QList<QStringList> LookupService::list(const LookupMode &mode, const QString &keyword)
 {
-    const QString columns = mode.columns.join(QStringLiteral(", "));
+    QStringList listed = mode.columns;
+    if (!mode.rowKey.isEmpty())
+        listed << mode.rowKey;
+    const QString columns = listed.join(QStringLiteral(", "));
     QStringList conditions;
     if (!mode.filter.isEmpty())
         conditions << mode.filter;
@@ -85,7 +89,7 @@ QList<QStringList> LookupService::list(const LookupMode &mode, const QString &ke
     QList<QStringList> rows;
     while (query.next()) {
         QStringList row;
-        for (int c = 0; c < mode.columns.size(); ++c)
+        for (int c = 0; c < listed.size(); ++c)
             row << query.value(c).toString();
         rows << row;
     }
@@ -96,9 +100,18 @@ QVariantMap LookupService::record(const LookupMode &mode, const QStringList &pic
 {
     QStringList conditions;
     SqlParams params;
-    for (int k = 0; k < mode.keyColumns; ++k) {
-        conditions << QStringLiteral("%1 = :k%2").arg(mode.columns[k]).arg(k);
-        params.insert(QStringLiteral(":k%1").arg(k), picked.value(k));
+    if (!mode.rowKey.isEmpty()) {
+        bool number = false;
+        const qint64 key = picked.value(mode.columns.size()).toLongLong(&number);
+        if (!number)
+            return {};
+        conditions << QStringLiteral("%1 = :key").arg(mode.rowKey);
+        params.insert(QStringLiteral(":key"), key);
+    } else {
+        for (int k = 0; k < mode.keyColumns; ++k) {
+            conditions << QStringLiteral("%1 = :k%2").arg(mode.columns[k]).arg(k);
+            params.insert(QStringLiteral(":k%1").arg(k), picked.value(k));
+        }
     }
     if (conditions.isEmpty())
         return {};

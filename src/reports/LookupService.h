@@ -38,6 +38,9 @@ struct LookupMode
     bool numbered = false;  // a "序号" column before the shown ones
     // A fixed condition every listed and picked row meets; empty: none.
     QString filter;
+    // A row key listed after the shown columns and not shown: a pick reads
+    // back exactly that row, also when another one shows the same; empty: none.
+    QString rowKey;
 };
 
 const LookupMode &lookupMode(LookupKind kind);
@@ -51,7 +54,8 @@ public:
     explicit LookupService(Database &db) : m_db(db) {}
 
     // The mode's rows whose search column holds the keyword as typed
-    // (wildcard characters in it match themselves); all rows for an empty keyword.
+    // (wildcard characters in it match themselves); all rows for an empty
+    // keyword. A mode with a row key gives it last in each row.
     QList<QStringList> list(const LookupMode &mode, const QString &keyword = {});
     // The whole row behind a picked list row; empty when it no longer exists.
     QVariantMap record(const LookupMode &mode, const QStringList &picked);

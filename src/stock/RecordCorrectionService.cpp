@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "finance/MonthEndClosing.h"
 #include "oplog/OperationLog.h"
+#include "stock/RegisterLineStock.h"
 #include "stock/StockLedger.h"
 #include "values/AsciiForms.h"
 #include "values/EntryLimits.h"
@@ -14,18 +15,6 @@
 namespace {
 
 const QString kHint = QStringLiteral("提示");
-
-// Where each table keeps the values a correction touches.
-struct CorrectionColumns
-{
-    const char *table;
-    const char *caption;
-    const char *number;
-    const char *price;
-    const char *quantity;
-    const char *amount;
-    const char *partner;
-};
 
 const CorrectionColumns kColumns[] = {
     {"SP_CGB", "采购表", "RK_BH", "SP_GJDJ", "SP_GJSL", "SP_CGJE", "SP_GYS"},
@@ -39,6 +28,15 @@ const CorrectionColumns &columnsOf(CorrectionTable table)
 {
     return kColumns[int(table)];
 }
+
+}
+
+const CorrectionColumns &correctionColumns(CorrectionTable table)
+{
+    return columnsOf(table);
+}
+
+namespace {
 
 // The statement's condition and parameter that name exactly the key's row.
 std::pair<QString, SqlParams> rowCondition(const CorrectionKey &key)
@@ -227,6 +225,13 @@ void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRec
     }
     StockLedger ledger(m_db, operatorId);
     const std::optional<StockBalance> before = stock ? ledger.hold(key.barcode) : std::nullopt;
+    // An audited line's stock moves with its quantity: read as it stands
+    // before the update changes it.
+    std::optional<RegisterLineStock> lineStock;
+    if (!stock && quantity != loaded.quantity.toLongLong()) {
+        lineStock.emplace(m_db, key.table, key.lineId);
+        lineStock->read();
+    }
     QSqlQuery update = m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                          .arg(QLatin1String(c.table), assignments.join(QStringLiteral(", ")), condition)
                                      + (stock ? StockLedger::ReturningBalance : QStringLiteral(" RETURNING 0, 0")),
@@ -246,10 +251,35 @@ void RecordCorrectionService::save(const CorrectionKey &key, const CorrectionRec
         ledger.record({MovementKind::StockTake, key.barcode}, key.barcode, quantityMoved, valueMoved);
     }
     update.finish();
+    if (lineStock) {
+        lineStock->ensureReturnsFit(quantity);
+        lineStock->move(quantity, MovementKind::Correction, operatorId);
+    }
     OperationLog::record(m_db, operatorId, stock ? LoggedAction::StockEdit : LoggedAction::Correction,
                          QLatin1String(c.table), stock ? key.barcode : QString::number(key.lineId),
                          changeText(fields, loaded, edited, stock, loaded.price * quantity));
     transaction.commit();
+}
+
+std::optional<PlannedStockChange> RecordCorrectionService::plannedStockChange(const CorrectionKey &key,
+                                                                             const CorrectionRecord &loaded,
+                                                                             const CorrectionRecord &edited)
+{
+    const qint64 quantity = typedQuantity(edited.quantity);
+    if (key.table != CorrectionTable::Stock) {
+        // A line of a closed month is refused by the save straight away; a
+        // plain read is enough for a question, the save checks while holding.
+        const QVariant mark =
+            m_db.scalar(QStringLiteral("SELECT ZT FROM %1 WHERE ID = :id").arg(QLatin1String(columnsOf(key.table).table)),
+                        {{QStringLiteral(":id"), key.lineId}});
+        if (mark.toString().trimmed() == QLatin1String("1"))
+            return std::nullopt;
+        return RegisterLineStock(m_db, key.table, key.lineId).plan(quantity);
+    }
+    const qint64 before = loaded.quantity.toLongLong();
+    if (quantity == before)
+        return std::nullopt;
+    return PlannedStockChange{key.barcode, before, quantity};
 }
 
 bool RecordCorrectionService::isMonthClosed(Database &db, CorrectionTable table, qint64 lineId)

@@ -43,6 +43,22 @@ struct CorrectionRecord
     QString remark;
 };
 
+struct PlannedStockChange;
+
+// Where each table keeps the values a correction touches.
+struct CorrectionColumns
+{
+    const char *table;
+    const char *caption;
+    const char *number;
+    const char *price;
+    const char *quantity;
+    const char *amount;
+    const char *partner;
+};
+
+const CorrectionColumns &correctionColumns(CorrectionTable table);
+
 // Changes one recorded line in place: never adds or removes a row and never
 // moves stock between tables.
 class RecordCorrectionService
@@ -67,10 +83,13 @@ public:
     // refused and left as it is. A changed quantity recomputes the amount
     // from the stored price; a stock row that changes gets today as its date
     // and, when its quantity or value moves, a 盘点调整 movement in the stock
-    // ledger under `operatorId`. A register line keeps its document date and
-    // entry date. Nothing changed writes nothing. Throws UserError for a
-    // quantity that is no whole number of at least 1, a line of a closed
-    // month, a row that is gone or changed.
+    // ledger under `operatorId`. The changed quantity of an audited register
+    // line moves stock by the difference (更正, see RegisterLineStock). A
+    // register line keeps its document date and entry date. Nothing changed
+    // writes nothing. Throws UserError for a quantity that is no whole
+    // number of at least 1, a line of a closed month, a row that is gone or
+    // changed, a receipt or delivery line below what its returns took back,
+    // a return line beyond what its source holds, stock out of range.
     void save(const CorrectionKey &key, const CorrectionRecord &loaded, const CorrectionRecord &edited,
               const QString &operatorId, const QDate &today);
 
@@ -79,6 +98,12 @@ public:
     // that changes the line, it holds the line until that transaction ends,
     // so a closing running meanwhile is waited for and its mark read.
     static bool isMonthClosed(Database &db, CorrectionTable table, qint64 lineId);
+
+    // What save() would do to the stock quantity, for the window to ask
+    // before it saves; nullopt when it moves none. Throws UserError for a
+    // quantity that is no whole number of at least 1.
+    std::optional<PlannedStockChange> plannedStockChange(const CorrectionKey &key, const CorrectionRecord &loaded,
+                                                         const CorrectionRecord &edited);
 
 private:
     Database &m_db;

@@ -267,6 +267,25 @@ private slots:
         QCOMPARE(StockCheckService(target.db()).differences().size(), 0);
     }
 
+    // A backup from before return lines named their source line restores
+    // without that column; the upgrade keys the lines that match one line.
+    void olderBackupKeysItsReturnLines()
+    {
+        ScratchAccountSet source(QStringLiteral("old"));
+        Database &old = source.db();
+        old.exec(QStringLiteral("INSERT INTO SP_CGB (RK_BH, SP_TM, SP_NM, SP_GJSL) VALUES ('CG1', '6901', '复印纸', 5)"));
+        old.exec(QStringLiteral("INSERT INTO CG_THB (TH_BH, CG_BH, SP_NM, SP_TM, SP_THSL, DJZT) "
+                                "VALUES ('CT1', 'CG1', '复印纸', '6901', 2, '未审核')"));
+        const QString file = m_files.filePath(QStringLiteral("before-return-keys.bak"));
+        BackupService(old).backup(file);
+        editFile(file, {QStringLiteral("ALTER TABLE CG_THB DROP COLUMN LY_ID"), QStringLiteral("ALTER TABLE XS_THB DROP COLUMN LY_ID"),
+                        headerSet(QStringLiteral("schema"), QString::number(Schema::ReturnSourceKeysVersion - 1))});
+        ScratchAccountSet target(QStringLiteral("new"));
+        BackupService(target.db()).restore(file, QStringLiteral("YH0001"));
+        QCOMPARE(target.db().scalar(QStringLiteral("SELECT LY_ID FROM CG_THB")).toLongLong(),
+                 target.db().scalar(QStringLiteral("SELECT ID FROM SP_CGB")).toLongLong());
+    }
+
     // Each file is refused with a message that names what is wrong, and the
     // account set keeps every row and every row-key counter it had, so the
     // next save still gets a key of its own.

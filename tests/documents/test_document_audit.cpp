@@ -6,6 +6,8 @@
 #include "documents/DocumentAuditService.h"
 #include "documents/DemoDocuments.h"
 #include "documents/DocumentService.h"
+#include "documents/ReturnService.h"
+#include "registers/RegisterService.h"
 #include "UserError.h"
 #include "stock/RecordCorrectionService.h"
 #include "stock/StockCheckService.h"
@@ -141,6 +143,40 @@ void addStock(Database &db, const QString &barcode, qint64 quantity, qint64 cost
 int count(Database &db, const QString &sql, const SqlParams &params = {})
 {
     return db.scalar(sql, params).toInt();
+}
+
+// A return saved through the returns service against the line with that
+// row key, as the returns window saves it.
+QString saveReturn(Database &db, ReturnKind kind, qint64 sourceLine, qint64 quantity)
+{
+    ReturnService service(db);
+    std::optional<ReturnLine> line = service.sourceLine(kind, sourceLine);
+    if (!line)
+        qFatal("no audited line %lld", sourceLine);
+    line->quantity = quantity;
+    ReturnHeader h;
+    h.firstNumber = service.proposeNumber(kind, kToday);
+    h.person = QStringLiteral("李四");
+    h.returnDate = kToday;
+    h.entryDate = kToday;
+    h.operatorId = QStringLiteral("YH0001");
+    return service.save(kind, h, {*line}).value(0);
+}
+
+qint64 lineOf(Database &db, const char *table)
+{
+    return db.scalar(QStringLiteral("SELECT MAX(ID) FROM %1 WHERE SP_TM = '6901'").arg(QLatin1String(table))).toLongLong();
+}
+
+// The 更正 and 删除 movements: kind, document, line, quantity.
+QStringList lineMovements(Database &db)
+{
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT LX, DJBH, HH, SL FROM KC_LSB WHERE LX IN ('更正', '删除') ORDER BY ID"));
+    QStringList found;
+    while (rows.next())
+        found << QStringLiteral("%1 %2 %3 %4").arg(rows.value(0).toString(), rows.value(1).toString(),
+                                                  rows.value(2).toString(), rows.value(3).toString());
+    return found;
 }
 
 // ---- many workstations -------------------------------------------------
@@ -583,6 +619,165 @@ private slots:
         mine.quantity = QStringLiteral("9");
         QVERIFY_THROWS_EXCEPTION(UserError, correction.save(lineKey, first, mine, kOperator, kToday));
         QCOMPARE(db.scalar(QStringLiteral("SELECT SP_GJSL FROM SP_CGB WHERE ID = :id"), {{":id", line}}).toInt(), 10);
+    }
+
+    // Correcting the quantity of an audited line moves its goods' stock by
+    // the difference, the way its audit moved it, in the ledger as 更正;
+    // the stock check still agrees. The window's question names the change.
+    void correctingAnAuditedLineMovesStock_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<qint64>("valueAfterFen");
+        // Every corrected line holds 10 and is corrected to 7; goods cost 2.50.
+        QTest::newRow("receipt 10 -> 7") << int(CorrectionTable::Purchases) << 10 << 7 << qint64(7 * 250);
+        QTest::newRow("delivery 10 -> 7") << int(CorrectionTable::Sales) << 10 << 13 << qint64(13 * 250);
+        QTest::newRow("purchase return 10 -> 7") << int(CorrectionTable::PurchaseReturns) << 10 << 13 << qint64(13 * 250);
+        QTest::newRow("sales return 10 -> 7") << int(CorrectionTable::SalesReturns) << 15 << 12 << qint64(12 * 250);
+    }
+    void correctingAnAuditedLineMovesStock()
+    {
+        QFETCH(int, table);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(qint64, valueAfterFen);
+        const CorrectionTable corrected = CorrectionTable(table);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString receipt =
+            save(db, DocumentKind::PurchaseReceipt, {{"6901", corrected == CorrectionTable::Purchases ? 10 : 20, 250, 310}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, receipt, kOperator, kToday), AuditOutcome::Audited);
+        QString number = receipt;
+        qint64 line = lineOf(db, "SP_CGB");
+        if (corrected == CorrectionTable::Sales || corrected == CorrectionTable::SalesReturns) {
+            number = save(db, DocumentKind::SalesDelivery, {{"6901", corrected == CorrectionTable::Sales ? 10 : 15, 250, 310}});
+            QCOMPARE(audit.audit(ManagedKind::SalesDelivery, number, kOperator, kToday), AuditOutcome::Audited);
+            line = lineOf(db, "SP_XSB");
+        }
+        if (corrected == CorrectionTable::PurchaseReturns || corrected == CorrectionTable::SalesReturns) {
+            const bool purchase = corrected == CorrectionTable::PurchaseReturns;
+            number = saveReturn(db, purchase ? ReturnKind::Purchase : ReturnKind::Sales, line, 10);
+            QCOMPARE(audit.audit(purchase ? ManagedKind::PurchaseReturn : ManagedKind::SalesReturn, number, kOperator, kToday),
+                     AuditOutcome::Audited);
+            line = lineOf(db, purchase ? "CG_THB" : "XS_THB");
+        }
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, before);
+
+        RecordCorrectionService correction(db);
+        const CorrectionKey key = CorrectionKey::line(corrected, line);
+        const CorrectionRecord loaded = *correction.load(key);
+        CorrectionRecord edited = loaded;
+        edited.quantity = QStringLiteral("7");
+        const std::optional<PlannedStockChange> planned = correction.plannedStockChange(key, loaded, edited);
+        QVERIFY(planned);
+        QCOMPARE(planned->confirmationText(), QStringLiteral("库存将由 %1 变为 %2（条码 6901），是否继续？").arg(before).arg(after));
+        correction.save(key, loaded, edited, kOperator, kToday);
+
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, after);
+        QCOMPARE(stock(db, QStringLiteral("6901")).value, Money::fromFen(valueAfterFen));
+        QCOMPARE(lineMovements(db), QStringList{QStringLiteral("更正 %1 %2 %3").arg(number).arg(line).arg(after - before)});
+        QCOMPARE(StockCheckService(db).differences().size(), 0);
+        // Corrected back, the stock is where it was.
+        const CorrectionRecord now = *correction.load(key);
+        CorrectionRecord back = now;
+        back.quantity = QStringLiteral("10");
+        correction.save(key, now, back, kOperator, kToday);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, before);
+        QCOMPARE(StockCheckService(db).differences().size(), 0);
+    }
+
+    // Deleting a receipt or delivery line moves back the stock its audit
+    // moved, as 删除; the stock check still agrees.
+    void deletingAnAuditedLineMovesItsStockBack_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<qint64>("valueAfterFen");
+        QTest::newRow("receipt") << int(RegisterKind::Purchases) << 20 << 0 << qint64(0);
+        QTest::newRow("delivery") << int(RegisterKind::Sales) << 10 << 20 << qint64(20 * 250);
+    }
+    void deletingAnAuditedLineMovesItsStockBack()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(qint64, valueAfterFen);
+        const RegisterKind registerKind = RegisterKind(kind);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        QString number = save(db, DocumentKind::PurchaseReceipt, {{"6901", 20, 250, 310}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, number, kOperator, kToday), AuditOutcome::Audited);
+        qint64 line = lineOf(db, "SP_CGB");
+        if (registerKind == RegisterKind::Sales) {
+            number = save(db, DocumentKind::SalesDelivery, {{"6901", 10, 250, 310}});
+            QCOMPARE(audit.audit(ManagedKind::SalesDelivery, number, kOperator, kToday), AuditOutcome::Audited);
+            line = lineOf(db, "SP_XSB");
+        }
+        RegisterService registers(db);
+        QCOMPARE(registers.plannedRemoval(registerKind, line)->confirmationText(),
+                 QStringLiteral("库存将由 %1 变为 %2（条码 6901），是否继续？").arg(before).arg(after));
+        QVERIFY(registers.remove(registerKind, line, kOperator));
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, after);
+        QCOMPARE(stock(db, QStringLiteral("6901")).value, Money::fromFen(valueAfterFen));
+        QCOMPARE(lineMovements(db), QStringList{QStringLiteral("删除 %1 %2 %3").arg(number).arg(line).arg(after - before)});
+        QCOMPARE(StockCheckService(db).differences().size(), 0);
+    }
+
+    // A line that returns take back from cannot be deleted, nor corrected
+    // below what they take; cancelled returns take nothing. A return not
+    // audited moves no stock when corrected, and may not grow beyond its line.
+    void returnsHoldTheirLine()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        DocumentAuditService audit(db);
+        const QString receipt = save(db, DocumentKind::PurchaseReceipt, {{"6901", 10, 250, 310}});
+        QCOMPARE(audit.audit(ManagedKind::PurchaseReceipt, receipt, kOperator, kToday), AuditOutcome::Audited);
+        const qint64 line = lineOf(db, "SP_CGB");
+        const QString returned = saveReturn(db, ReturnKind::Purchase, line, 3);
+        RegisterService registers(db);
+        try {
+            registers.remove(RegisterKind::Purchases, line, kOperator);
+            QFAIL("a line with returns was deleted");
+        } catch (const UserError &refusal) {
+            QCOMPARE(refusal.message(), QStringLiteral("该记录已有3件退货（未撤销），不能删除。请先撤销这些退货"));
+        }
+        RecordCorrectionService correction(db);
+        const CorrectionKey key = CorrectionKey::line(CorrectionTable::Purchases, line);
+        CorrectionRecord loaded = *correction.load(key);
+        CorrectionRecord edited = loaded;
+        edited.quantity = QStringLiteral("2");
+        QVERIFY_THROWS_EXCEPTION(UserError, correction.save(key, loaded, edited, kOperator, kToday));
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM SP_CGB WHERE ID = :id AND SP_GJSL = 10"), {{":id", line}}), 1);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 10);
+        QVERIFY(lineMovements(db).isEmpty());
+
+        // The return row itself, not audited: corrected without stock moving,
+        // but not beyond what the receipt line holds.
+        const CorrectionKey returnKey = CorrectionKey::line(CorrectionTable::PurchaseReturns, lineOf(db, "CG_THB"));
+        loaded = *correction.load(returnKey);
+        edited = loaded;
+        edited.quantity = QStringLiteral("11");
+        QVERIFY(!correction.plannedStockChange(returnKey, loaded, edited));
+        QVERIFY_THROWS_EXCEPTION(UserError, correction.save(returnKey, loaded, edited, kOperator, kToday));
+        edited.quantity = QStringLiteral("5");
+        correction.save(returnKey, loaded, edited, kOperator, kToday);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 10);
+        QVERIFY(lineMovements(db).isEmpty());
+
+        edited = loaded = *correction.load(key);
+        edited.quantity = QStringLiteral("5");
+        correction.save(key, loaded, edited, kOperator, kToday);
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 5);
+
+        QCOMPARE(audit.cancel(ManagedKind::PurchaseReturn, returned, QStringLiteral("错"), kOperator), CancelOutcome::Cancelled);
+        QVERIFY(registers.remove(RegisterKind::Purchases, line, kOperator));
+        QCOMPARE(stock(db, QStringLiteral("6901")).quantity, 0);
+        QCOMPARE(StockCheckService(db).differences().size(), 0);
     }
 
     // A delivery takes the quantity off and values what is left at the

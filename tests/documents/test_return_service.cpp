@@ -2,10 +2,16 @@
 #include "support/Workstations.h"
 
 #include "db/Database.h"
+#include "documents/DocumentAuditService.h"
 #include "documents/ReturnDraft.h"
 #include "documents/ReturnService.h"
+#include "schema/Schema.h"
+#include "stock/RecordCorrectionService.h"
+#include "stock/StockCheckService.h"
 
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -37,6 +43,25 @@ void addAuditedLine(Database &db, ReturnKind kind, const QString &number, const 
             {{":n", number}, {":tm", barcode}, {":bh", "SP" + barcode}, {":nm", "商品" + barcode}, {":sl", quantity}});
 }
 
+// An audited line of goods named 水杯 with its own barcode, price and quantity.
+qint64 addCup(Database &db, ReturnKind kind, const QString &number, const QString &barcode, qint64 quantity,
+              const QString &price)
+{
+    const SourceTable t = sourceTable(kind);
+    db.exec(QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_BH, SP_NM, SP_GJDJ, SP_LSJ, %3, %4, ZT) "
+                           "VALUES (:n, :tm, :bh, '水杯', :price, :price2, :sl, '华东纸业', '0')")
+                .arg(QLatin1String(t.table), QLatin1String(t.number), QLatin1String(t.quantity), QLatin1String(t.partner)),
+            {{":n", number}, {":tm", barcode}, {":bh", "SP" + barcode}, {":price", price}, {":price2", price},
+             {":sl", quantity}});
+    return db.scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(QLatin1String(t.table))).toLongLong();
+}
+
+// The receipt or delivery line a correction of that kind's source names.
+CorrectionKey sourceKey(ReturnKind kind, qint64 line)
+{
+    return CorrectionKey::line(kind == ReturnKind::Purchase ? CorrectionTable::Purchases : CorrectionTable::Sales, line);
+}
+
 // An earlier return of `quantity` against that line, in the given state.
 void addEarlierReturn(Database &db, ReturnKind kind, const QString &returnNumber, const QString &source,
                       const QString &barcode, int quantity, const QString &state)
@@ -60,10 +85,29 @@ ReturnHeader header(const QString &firstNumber)
     return h;
 }
 
-ReturnLine picked(ReturnService &service, ReturnKind kind, const QString &source, const QString &barcode,
+// The row key of the line with that number and barcode (none: a number placeholder).
+qint64 lineKey(Database &db, ReturnKind kind, const QString &number, const QString &barcode)
+{
+    const SourceTable t = sourceTable(kind);
+    return db.scalar(QStringLiteral("SELECT ID FROM %1 WHERE %2 = :n AND COALESCE(SP_TM, '') = :tm")
+                         .arg(QLatin1String(t.table), QLatin1String(t.number)),
+                     {{":n", number}, {":tm", barcode}})
+        .toLongLong();
+}
+
+// A saved, unaudited return of 8 against the line; gives its number.
+QString returnEightOfTen(Database &db, ReturnKind kind, qint64 line)
+{
+    ReturnService service(db);
+    std::optional<ReturnLine> picked = service.sourceLine(kind, line);
+    picked->quantity = 8;
+    return service.save(kind, header(service.proposeNumber(kind, kToday)), {*picked}).value(0);
+}
+
+ReturnLine picked(Database &db, ReturnService &service, ReturnKind kind, const QString &source, const QString &barcode,
                   qint64 quantity)
 {
-    std::optional<ReturnLine> line = service.sourceLine(kind, source, "商品" + barcode);
+    std::optional<ReturnLine> line = service.sourceLine(kind, lineKey(db, kind, source, barcode));
     if (!line)
         qFatal("no audited line %s", qPrintable(barcode));
     line->quantity = quantity;
@@ -109,15 +153,15 @@ private slots:
         addEarlierReturn(db, k, "TH202403020003", "CG202403010001", "6901", 3, "已撤销");
         ReturnService service(db);
 
-        const std::optional<ReturnLine> line = service.sourceLine(k, "CG202403010001", "商品6901");
+        const std::optional<ReturnLine> line = service.sourceLine(k, lineKey(db, k, "CG202403010001", "6901"));
         QVERIFY(line);
         QCOMPARE(line->returnable, qint64(3));
         QCOMPARE(line->barcode, QStringLiteral("6901"));
         QCOMPARE(line->partner, QStringLiteral("华东纸业"));
         QCOMPARE(line->unitPrice, Money::fromFen(k == ReturnKind::Purchase ? 235 : 310));
-        QCOMPARE(service.sourceLine(k, "CG202403010001", "商品6902")->returnable, qint64(7));
-        QVERIFY(!service.sourceLine(k, "CG202403010002", ""));
-        QVERIFY(!service.sourceLine(k, "CG202403010009", "商品6901"));
+        QCOMPARE(service.sourceLine(k, lineKey(db, k, "CG202403010001", "6902"))->returnable, qint64(7));
+        QVERIFY(!service.sourceLine(k, lineKey(db, k, "CG202403010002", "")));
+        QVERIFY(!service.sourceLine(k, lineKey(db, k, "CG202403010009", "6901")));
     }
 
     // The save writes one unaudited row per line, numbered consecutively,
@@ -138,8 +182,8 @@ private slots:
         QCOMPARE(first, QString(k == ReturnKind::Purchase ? "CT" : "XT") + "202403050001");
 
         const QStringList numbers =
-            service.save(k, header(first), {picked(service, k, "CG202403010001", "6901", 3),
-                                            picked(service, k, "CG202403010001", "6902", 7)});
+            service.save(k, header(first), {picked(db, service, k, "CG202403010001", "6901", 3),
+                                            picked(db, service, k, "CG202403010001", "6902", 7)});
         QCOMPARE(numbers, (QStringList{first, ReturnService::numberAfter(k, first)}));
         QCOMPARE(numbers.at(1).right(4), QStringLiteral("0002"));
 
@@ -175,7 +219,7 @@ private slots:
         QCOMPARE(count(db, "SELECT SP_GJSL FROM SP_XXB"), 40);
         QCOMPARE(moneyFromSql(db.scalar("SELECT SP_CGJE FROM SP_XXB")), Money::fromYuan(94));
         // The saved lines count as earlier returns from now on.
-        QCOMPARE(service.sourceLine(k, "CG202403010001", "商品6901")->returnable, qint64(2));
+        QCOMPARE(service.sourceLine(k, lineKey(db, k, "CG202403010001", "6901"))->returnable, qint64(2));
         QCOMPARE(service.proposeNumber(k, kToday), ReturnService::numberAfter(k, numbers.at(1)));
     }
 
@@ -212,7 +256,7 @@ private slots:
         QList<ReturnLine> lines;
         const QStringList barcodes{"6901", "6902"};
         for (int i = 0; i < quantities.size(); ++i)
-            lines << picked(service, ReturnKind::Purchase, "CG202403010001", barcodes.at(i), quantities.at(i));
+            lines << picked(db, service, ReturnKind::Purchase, "CG202403010001", barcodes.at(i), quantities.at(i));
         if (twice)
             lines << lines.first();
         ReturnHeader h = header(service.proposeNumber(ReturnKind::Purchase, kToday));
@@ -235,11 +279,11 @@ private slots:
         Database &db = set.db();
         addAuditedLine(db, ReturnKind::Sales, "XS202403010001", "6901", 5);
         ReturnService here(db);
-        const ReturnLine mine = picked(here, ReturnKind::Sales, "XS202403010001", "6901", 4);
+        const ReturnLine mine = picked(db, here, ReturnKind::Sales, "XS202403010001", "6901", 4);
         auto otherDb = set.connectAgain();
         ReturnService other(*otherDb);
         const QString proposed = here.proposeNumber(ReturnKind::Sales, kToday);
-        QCOMPARE(other.save(ReturnKind::Sales, header(proposed), {picked(other, ReturnKind::Sales, "XS202403010001", "6901", 2)}),
+        QCOMPARE(other.save(ReturnKind::Sales, header(proposed), {picked(*otherDb, other, ReturnKind::Sales, "XS202403010001", "6901", 2)}),
                  QStringList{proposed});
         QVERIFY_THROWS_EXCEPTION(ReturnRefusal, here.save(ReturnKind::Sales, header(proposed), {mine}));
         // With what is left it goes through, under the next number.
@@ -261,8 +305,8 @@ private slots:
         db.exec("INSERT INTO BH_SYB (编码类型, 编号) VALUES ('采购退货编号', 'CT202403050002')");
         const QStringList numbers =
             service.save(ReturnKind::Purchase, header("CT202403050001"),
-                         {picked(service, ReturnKind::Purchase, "CG202403010001", "6901", 1),
-                          picked(service, ReturnKind::Purchase, "CG202403010001", "6902", 1)});
+                         {picked(db, service, ReturnKind::Purchase, "CG202403010001", "6901", 1),
+                          picked(db, service, ReturnKind::Purchase, "CG202403010001", "6902", 1)});
         QCOMPARE(numbers, (QStringList{"CT202403050003", "CT202403050004"}));
         QCOMPARE(count(db, "SELECT count(*) FROM CG_THB WHERE TH_BH = 'CT202403050001'"), 0);
     }
@@ -274,11 +318,13 @@ private slots:
         ReturnDraft draft(ReturnKind::Purchase, "CT202403050009");
         QVERIFY(!draft.addLine());   // nothing picked yet
         ReturnLine a;
+        a.sourceLine = 1;
         a.sourceNumber = "CG1";
         a.name = "A";
         a.unitPrice = Money::fromFen(235);
         a.returnable = 2;
         ReturnLine b = a;
+        b.sourceLine = 2;
         b.name = "B";
         b.returnable = 50;
         QCOMPARE(draft.pick(0, a), ReturnDraft::PickResult::Picked);
@@ -307,6 +353,182 @@ private slots:
         QVERIFY(draft.lines().isEmpty());
     }
 
+    // One receipt or delivery with 水杯 on two lines, different goods: each
+    // line is returned on its own, up to its own quantity, at its own price,
+    // and moves its own goods' stock when audited.
+    void linesOfOneNameAreReturnedApart_data() { kinds_data(); }
+    void linesOfOneNameAreReturnedApart()
+    {
+        QFETCH(int, kind);
+        const ReturnKind k = ReturnKind(kind);
+        const ReturnKindInfo &info = returnKind(k);
+        const bool purchase = k == ReturnKind::Purchase;
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const qint64 one = addCup(db, k, "CG202403010001", "6901", 1, "10.00");
+        const qint64 ten = addCup(db, k, "CG202403010001", "6902", 10, "2.00");
+        for (const auto &[barcode, quantity, value] : {std::tuple{"6901", 1, "10.00"}, std::tuple{"6902", 10, "20.00"}})
+            db.exec("INSERT INTO SP_XXB (SP_TM, SP_NM, SP_GJSL, SP_CGJE) VALUES (:tm, '水杯', :sl, :je)",
+                    {{":tm", barcode}, {":sl", purchase ? quantity : 0}, {":je", purchase ? value : "0"}});
+        ReturnService service(db);
+        std::optional<ReturnLine> first = service.sourceLine(k, one);
+        std::optional<ReturnLine> second = service.sourceLine(k, ten);
+        QVERIFY(first && second);
+        QCOMPARE(first->returnable, qint64(1));
+        QCOMPARE(first->unitPrice, Money::fromFen(1000));
+        QCOMPARE(first->barcode, QStringLiteral("6901"));
+        QCOMPARE(second->returnable, qint64(10));
+        QCOMPARE(second->unitPrice, Money::fromFen(200));
+        QCOMPARE(second->barcode, QStringLiteral("6902"));
+
+        const QString number = service.proposeNumber(k, kToday);
+        for (std::optional<ReturnLine> *line : {&first, &second}) {
+            (*line)->quantity = 11;
+            QVERIFY_THROWS_EXCEPTION(ReturnRefusal, service.save(k, header(number), {**line}));
+        }
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(info.table)), 0);
+
+        first->quantity = 1;
+        second->quantity = 10;
+        const QStringList numbers = service.save(k, header(number), {*first, *second});
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT LY_ID, SP_TM, %1 FROM %2 ORDER BY TH_BH").arg(info.refundColumn, info.table));
+        for (const auto &[key, barcode, refund] : {std::tuple{one, "6901", 1000}, std::tuple{ten, "6902", 2000}}) {
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toLongLong(), key);
+            QCOMPARE(rows.value(1).toString(), QLatin1String(barcode));
+            QCOMPARE(moneyFromSql(rows.value(2)), Money::fromFen(refund));
+        }
+        QCOMPARE(service.sourceLine(k, one)->returnable, qint64(0));
+        QCOMPARE(service.sourceLine(k, ten)->returnable, qint64(0));
+
+        DocumentAuditService audit(db);
+        for (const QString &n : numbers)
+            QCOMPARE(audit.audit(purchase ? ManagedKind::PurchaseReturn : ManagedKind::SalesReturn, n, "YH0001", kToday),
+                     AuditOutcome::Audited);
+        for (const auto &[barcode, quantity] : {std::pair{"6901", 1}, std::pair{"6902", 10}})
+            QCOMPARE(db.scalar("SELECT SP_GJSL FROM SP_XXB WHERE SP_TM = :tm", {{":tm", barcode}}).toInt(),
+                     purchase ? 0 : quantity);
+    }
+
+    // What was returned stays returned whatever the line is called later.
+    void renamedLineKeepsItsReturns_data() { kinds_data(); }
+    void renamedLineKeepsItsReturns()
+    {
+        QFETCH(int, kind);
+        const ReturnKind k = ReturnKind(kind);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const qint64 line = addCup(db, k, "CG202403010001", "6901", 10, "2.00");
+        const QString number = returnEightOfTen(db, k, line);
+
+        RecordCorrectionService correction(db);
+        const CorrectionKey key = sourceKey(k, line);
+        const CorrectionRecord loaded = *correction.load(key);
+        CorrectionRecord renamed = loaded;
+        renamed.name = QStringLiteral("保温杯");
+        correction.save(key, loaded, renamed, "YH0001", kToday);
+
+        ReturnService service(db);
+        QCOMPARE(service.sourceLine(k, line)->returnable, qint64(2));
+        ReturnLine again = *service.sourceLine(k, line);
+        again.quantity = 3;
+        QVERIFY_THROWS_EXCEPTION(ReturnRefusal, service.save(k, header(number), {again}));
+    }
+
+    // A line cannot be corrected below what was returned of it; should it
+    // hold less all the same (an older release corrected it), the audit of
+    // the return refuses and writes nothing.
+    void auditRefusesAReturnTheLineNoLongerHolds_data() { kinds_data(); }
+    void auditRefusesAReturnTheLineNoLongerHolds()
+    {
+        QFETCH(int, kind);
+        const ReturnKind k = ReturnKind(kind);
+        const SourceTable t = sourceTable(k);
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const qint64 line = addCup(db, k, "CG202403010001", "6901", 10, "2.00");
+        const QString number = returnEightOfTen(db, k, line);
+
+        RecordCorrectionService correction(db);
+        const CorrectionKey key = sourceKey(k, line);
+        const CorrectionRecord loaded = *correction.load(key);
+        CorrectionRecord shrunk = loaded;
+        shrunk.quantity = QStringLiteral("2");
+        try {
+            correction.save(key, loaded, shrunk, "YH0001", kToday);
+            QFAIL("the correction went through");
+        } catch (const UserError &refusal) {
+            QCOMPARE(refusal.message(), QStringLiteral("该记录已有8件退货（未撤销），数量不能少于8，数据未修改"));
+        }
+        const QString quantity = QStringLiteral("SELECT %1 FROM %2 WHERE ID = :id").arg(QLatin1String(t.quantity), QLatin1String(t.table));
+        QCOMPARE(db.scalar(quantity, {{":id", line}}).toInt(), 10);
+
+        const QString shrink = QStringLiteral("UPDATE %1 SET %2 = :q WHERE ID = :id").arg(QLatin1String(t.table), QLatin1String(t.quantity));
+        db.exec(shrink, {{":q", 2}, {":id", line}});
+        DocumentAuditService audit(db);
+        const ManagedKind managed = k == ReturnKind::Purchase ? ManagedKind::PurchaseReturn : ManagedKind::SalesReturn;
+        try {
+            audit.audit(managed, number, "YH0001", kToday);
+            QFAIL("the audit went through");
+        } catch (const DocumentRefusal &refusal) {
+            QVERIFY2(refusal.message().contains(QStringLiteral("现有数量为2，已审核退货0，本单退货8将超出原数量")),
+                     qPrintable(refusal.message()));
+        }
+        QCOMPARE(audit.status(managed, number), DocumentAuditService::NotAudited);
+        QCOMPARE(count(db, "SELECT count(*) FROM KC_LSB"), 0);
+
+        // Gone altogether: refused as well.
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :id").arg(QLatin1String(t.table)), {{":id", line}});
+        QVERIFY_THROWS_EXCEPTION(DocumentRefusal, audit.audit(managed, number, "YH0001", kToday));
+        QCOMPARE(audit.status(managed, number), DocumentAuditService::NotAudited);
+
+        db.exec(QStringLiteral("INSERT INTO %1 (ID, %2, SP_TM, SP_NM, %3) VALUES (:id, 'CG202403010001', '6901', '水杯', 9)")
+                    .arg(QLatin1String(t.table), QLatin1String(t.number), QLatin1String(t.quantity)),
+                {{":id", line}});
+        QCOMPARE(audit.audit(managed, number, "YH0001", kToday), AuditOutcome::Audited);
+    }
+
+    // Return lines saved before they named their source line get its key
+    // when the number and goods name find exactly one audited line; the
+    // others stay without, are counted, and are still matched by name.
+    void upgradeKeysOldReturnLines()
+    {
+        ScratchAccountSet set;
+        Database &db = set.db();
+        const qint64 paper = addCup(db, ReturnKind::Purchase, "CG1", "6901", 5, "1.00");
+        addCup(db, ReturnKind::Purchase, "CG2", "6902", 5, "1.00");
+        addCup(db, ReturnKind::Purchase, "CG2", "6903", 5, "1.00");
+        const qint64 sold = addCup(db, ReturnKind::Sales, "XS1", "6901", 5, "1.00");
+        const auto addOld = [&db](const char *table, const char *sourceColumn, const QString &number, const QString &source) {
+            db.exec(QStringLiteral("INSERT INTO %1 (TH_BH, %2, SP_NM, SP_TM, DJZT) VALUES (:th, :src, '水杯', '6901', '未审核')")
+                        .arg(QLatin1String(table), QLatin1String(sourceColumn)),
+                    {{":th", number}, {":src", source}});
+        };
+        addOld("CG_THB", "CG_BH", "CT1", "CG1");
+        addOld("CG_THB", "CG_BH", "CT2", "CG2");   // two lines of that name
+        addOld("CG_THB", "CG_BH", "CT3", "CG9");   // no such line
+        addOld("XS_THB", "XS_BH", "XT1", "XS1");
+        db.exec("UPDATE XT_BB SET BBH = 5");
+
+        Schema::upgrade(db);
+
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+        const auto key = [&db](const char *table, const char *number) {
+            return db.scalar(QStringLiteral("SELECT LY_ID FROM %1 WHERE TH_BH = :n").arg(QLatin1String(table)), {{":n", number}});
+        };
+        QCOMPARE(key("CG_THB", "CT1").toLongLong(), paper);
+        QVERIFY(key("CG_THB", "CT2").isNull());
+        QVERIFY(key("CG_THB", "CT3").isNull());
+        QCOMPARE(key("XS_THB", "XT1").toLongLong(), sold);
+        QCOMPARE(ReturnService::unkeyedLines(db), qint64(2));
+        // The unkeyed line still counts against each line it may mean.
+        ReturnService service(db);
+        const qint64 cup = lineKey(db, ReturnKind::Purchase, "CG2", "6903");
+        QCOMPARE(service.sourceLine(ReturnKind::Purchase, cup)->returnable, qint64(5));
+        db.exec("UPDATE CG_THB SET SP_THSL = 2 WHERE TH_BH = 'CT2'");
+        QCOMPARE(service.sourceLine(ReturnKind::Purchase, cup)->returnable, qint64(3));
+    }
+
     // Two workstations return against the same line at the same moment:
     // together they never take back more than was received.
     void simultaneousReturnsShareTheLimit()
@@ -327,7 +549,7 @@ int returnThree(const QString &folder, const QString &code, const QString &goFil
 {
     Database db(TestBackend::settings(folder), code);
     ReturnService service(db);
-    const ReturnLine line = picked(service, ReturnKind::Purchase, "CG202403010001", "6901", 3);
+    const ReturnLine line = picked(db, service, ReturnKind::Purchase, "CG202403010001", "6901", 3);
     const QString proposed = service.proposeNumber(ReturnKind::Purchase, QDate::currentDate());
     Workstations::waitAtBarrier(goFile);
     try {

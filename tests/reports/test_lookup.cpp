@@ -160,6 +160,29 @@ private slots:
         QCOMPARE(picked.record.value("SP_XSSL").toInt(), 2);
     }
 
+    // Two lines of one delivery with the same goods name and size are two
+    // rows of the list, the row key out of sight; each pick reads its own line.
+    void returnPickReadsTheLineByItsKey()
+    {
+        Database &db = m_set->db();
+        for (const auto &[barcode, quantity] : {std::pair{"6901", 1}, std::pair{"6902", 10}})
+            db.exec("INSERT INTO SP_XSB (SP_XSBH, SP_TM, SP_NM, SP_GG, SP_XSSL) VALUES ('XS202403050001', :tm, '水杯', "
+                    "'500ml', :sl)",
+                    {{":tm", barcode}, {":sl", quantity}});
+        for (int row : {0, 1}) {
+            LookupPick picked;
+            LookupWindow window(db, LookupKind::SalesLine, [&](const LookupPick &p) { picked = p; });
+            auto *grid = window.findChild<QTableView *>("bg");
+            QCOMPARE(grid->model()->rowCount(), 2);
+            QCOMPARE(grid->model()->columnCount(), 3);
+            QCOMPARE(column(grid->model(), 1), (QStringList{"水杯", "水杯"}));
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+            window.pick();
+            QCOMPARE(picked.record.value("SP_TM").toString(), row == 0 ? "6901" : "6902");
+            QCOMPARE(picked.record.value("SP_XSSL").toInt(), row == 0 ? 1 : 10);
+        }
+    }
+
     // A saved but unaudited receipt or delivery holds only its number in the
     // detail table; such a row is nothing to return against.
     void returnListsOfferAuditedLinesOnly_data()
@@ -177,16 +200,21 @@ private slots:
         QFETCH(QString, numberColumn);
         Database &db = m_set->db();
         const QString insert = QStringLiteral("INSERT INTO %1 (%2, SP_TM, SP_NM) VALUES (:n, :tm, :nm)").arg(table, numberColumn);
+        const QString lastKey = QStringLiteral("SELECT MAX(ID) FROM %1").arg(table);
         db.exec(insert, {{":n", "CG202403050001"}, {":tm", "6901"}, {":nm", "复印纸"}});
+        const QString audited = db.scalar(lastKey).toString();
         db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('CG202403050002')").arg(table, numberColumn));
+        const QString placeholder = db.scalar(lastKey).toString();
         db.exec(insert, {{":n", "CG202403050003"}, {":tm", ""}, {":nm", "复印纸"}});
+        const QString withoutBarcode = db.scalar(lastKey).toString();
         const LookupMode &mode = lookupMode(LookupKind(kind));
         LookupService service(db);
-        QCOMPARE(service.list(mode), (QList<QStringList>{{"CG202403050001", "复印纸", ""}}));
+        // Each row ends in the line's row key, which a pick reads back by.
+        QCOMPARE(service.list(mode), (QList<QStringList>{{"CG202403050001", "复印纸", "", audited}}));
         QCOMPARE(service.list(mode, "复印").size(), 1);
-        QVERIFY(service.record(mode, {"CG202403050003", "复印纸"}).isEmpty());
-        QVERIFY(service.record(mode, {"CG202403050002", ""}).isEmpty());
-        QCOMPARE(service.record(mode, {"CG202403050001", "复印纸"}).value("SP_TM").toString(), "6901");
+        QVERIFY(service.record(mode, {"CG202403050003", "复印纸", "", withoutBarcode}).isEmpty());
+        QVERIFY(service.record(mode, {"CG202403050002", "", "", placeholder}).isEmpty());
+        QCOMPARE(service.record(mode, {"CG202403050001", "复印纸", "", audited}).value("SP_TM").toString(), "6901");
     }
 
     void pickOnAnEmptyListDoesNothing()

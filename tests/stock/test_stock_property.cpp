@@ -28,7 +28,7 @@
 // Several workstations at once do random work over a few goods: receipts and
 // deliveries saved, audited, reversed and cancelled, returns saved against
 // audited lines and audited, reversed or cancelled, stock rows edited,
-// register lines corrected. Refusals (out of range, changed meanwhile, nothing left to
+// register lines corrected and deleted. Refusals (out of range, changed meanwhile, nothing left to
 // return ...) are outcomes like any other. However the work interleaves,
 // afterwards the stock check finds no difference and every document is
 // wholly audited or wholly not.
@@ -197,13 +197,11 @@ public:
     Outcome saveReturn(ReturnKind kind)
     {
         const ReturnKindInfo &info = returnKind(kind);
-        const auto line = pickRow(rowsOf(m_db, QStringLiteral("SELECT %1, SP_NM FROM %2 WHERE COALESCE(SP_TM, '') <> '' "
-                                                          "ORDER BY ID")
-                                                .arg(info.sourceNumberColumn, info.sourceTable)));
+        const auto line = pickRow(rowsOf(m_db, QStringLiteral("SELECT ID FROM %1 WHERE COALESCE(SP_TM, '') <> '' ORDER BY ID")
+                                                .arg(info.sourceTable)));
         if (!line)
             return Outcome::NothingToDo;
-        const std::optional<ReturnLine> source =
-            m_returns.sourceLine(kind, line->value(0).toString(), line->value(1).toString());
+        const std::optional<ReturnLine> source = m_returns.sourceLine(kind, line->value(0).toLongLong());
         if (!source)
             return Outcome::Refused;
         ReturnLine returned = *source;
@@ -352,9 +350,8 @@ const std::vector<Operation> &operations()
         {"save sales return", 2, [](Station &s) { return s.saveReturn(ReturnKind::Sales); }},
         {"edit stock row", 2, [](Station &s) { return s.editStock(); }},
         {"correct line text", 1, [](Station &s) { return s.correctLineText(); }},
-        // Corrections of a line's quantity (Station::correctLineQuantity) and
-        // deletions of lines (Station::deleteLine) belong here once they move
-        // stock through the ledger; today they change the registers alone.
+        {"correct line quantity", 2, [](Station &s) { return s.correctLineQuantity(); }},
+        {"delete line", 1, [](Station &s) { return s.deleteLine(); }},
     };
     return table;
 }
@@ -439,12 +436,12 @@ QStringList faults(Database &db)
                 expected[{row.value(0).toString(), row.value(1).toLongLong()}] =
                     row.value(2).toLongLong() * (info.purchase ? -1 : 1);
         }
+        // Each return names the line it returns against by its row key.
         for (const QVariantList &row : rowsOf(
-                 db, QStringLiteral("SELECT r.%1, r.SP_TM, SUM(r.%2), MIN(s.%3) FROM %4 r JOIN %5 s ON s.%6 = r.%1 "
-                                    "AND s.SP_TM = r.SP_TM WHERE r.DJZT <> :cancelled GROUP BY r.%1, r.SP_TM "
-                                    "HAVING SUM(r.%2) > MIN(s.%3)")
-                         .arg(info.sourceColumn, info.quantityColumn, info.sourceQuantityColumn, info.table,
-                              info.sourceTable, info.sourceNumberColumn),
+                 db, QStringLiteral("SELECT MIN(s.%1), r.LY_ID, SUM(r.%2), MIN(s.%3) FROM %4 r JOIN %5 s ON s.ID = r.LY_ID "
+                                    "WHERE r.DJZT <> :cancelled GROUP BY r.LY_ID HAVING SUM(r.%2) > MIN(s.%3)")
+                         .arg(info.sourceNumberColumn, info.quantityColumn, info.sourceQuantityColumn, info.table,
+                              info.sourceTable),
                  {{QStringLiteral(":cancelled"), DocumentAuditService::Cancelled}}))
             found << QStringLiteral("line %1 %2: %3 returned of %4")
                          .arg(row.value(0).toString(), row.value(1).toString())

@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "db/Database.h"
+#include "documents/ReturnService.h"
 #include "oplog/OperationLog.h"
 #include "schema/PartnerColumns.h"
 #include "stock/StockLedger.h"
@@ -89,10 +90,12 @@ TableDef returnTable(const QString &table, const QString &source, const QString 
          << text(QStringLiteral("ZT")) << text(QStringLiteral("CZY")) << text(QStringLiteral("DJZT"));
     if (withSalesDate)
         cols << date(QStringLiteral("SP_XSRQ"));
+    // The row key of the register line returned against (来源行).
+    cols << ColumnDef{QStringLiteral("LY_ID"), T::Quantity, Schema::ReturnSourceKeysVersion};
     cols << rowKey();
     return {table, cols,
             {unique({QStringLiteral("TH_BH")}), index({source}), index({QStringLiteral("RQ")}),
-             index({QStringLiteral("DJZT")}), index({QStringLiteral("RDRQ")})}};
+             index({QStringLiteral("DJZT")}), index({QStringLiteral("RDRQ")}), index({QStringLiteral("LY_ID")})}};
 }
 
 QList<TableDef> buildTables()
@@ -409,6 +412,8 @@ void upgradeRows(Database &db, int fromVersion)
     // After the barcodes, so the opening names each row by its ASCII barcode.
     if (fromVersion < StockLedgerVersion)
         StockLedger::open(db);
+    if (fromVersion < ReturnSourceKeysVersion)
+        ReturnService::keyOldLines(db);
 }
 
 }

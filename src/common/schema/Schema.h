@@ -22,6 +22,9 @@ struct ColumnDef
 {
     QString name;
     ColumnType type = ColumnType::Text;
+    // The schema version that brought the column to a table that had been
+    // there before: a backup of an older version lacks it.
+    int since = 1;
 };
 
 struct IndexDef
@@ -49,8 +52,11 @@ namespace Schema {
 // 4: indexes for registers, statistics and rankings over many lines, and
 // for the custom ledger's dates.
 // 5: the stock ledger (KC_LSB), opened with one 期初 movement per stock row.
+// 6: a return line names the register line it returns against by its row
+// key (LY_ID in CG_THB and XS_THB).
 // 7: the operation log (CZ_RZB), which starts empty.
 inline constexpr int StockLedgerVersion = 5;
+inline constexpr int ReturnSourceKeysVersion = 6;
 inline constexpr int OperationLogVersion = 7;
 inline constexpr int CurrentVersion = OperationLogVersion;
 // The tables have been there since version 1 (but those whose TableDef::since
@@ -79,8 +85,9 @@ void upgrade(Database &db);
 // What an upgrade from `fromVersion` does to the rows themselves, inside the
 // caller's transaction, on tables that have the current structure already: a
 // database from before version 3 gets its barcodes in ASCII, one from before
-// version 5 the opening movements of its stock ledger. A restore runs it on
-// rows from a backup of an older version.
+// version 5 the opening movements of its stock ledger, one from before
+// version 6 the source keys of its return lines. A restore runs it on rows
+// from a backup of an older version.
 void upgradeRows(Database &db, int fromVersion);
 
 }

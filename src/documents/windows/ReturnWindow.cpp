@@ -219,15 +219,15 @@ void ReturnWindow::pickSource(int row)
 {
     const LookupKind kind = returnKind(m_kind).purchase ? LookupKind::PurchaseLine : LookupKind::SalesLine;
     LookupWindow lookup(
-        m_db, kind, [this, row](const LookupPick &pick) { takeSource(row, pick.row.value(0), pick.row.value(1)); },
+        m_db, kind, [this, row](const LookupPick &pick) { takeSource(row, pick.record.value(QStringLiteral("ID")).toLongLong()); },
         this);
     lookup.exec();
 }
 
-void ReturnWindow::takeSource(int row, const QString &sourceNumber, const QString &name)
+void ReturnWindow::takeSource(int row, qint64 sourceLine)
 {
     std::optional<ReturnLine> line;
-    if (!Messages::attempt(this, [&] { line = m_service.sourceLine(m_kind, sourceNumber, name); }))
+    if (!Messages::attempt(this, [&] { line = m_service.sourceLine(m_kind, sourceLine); }))
         return;
     if (!line) {
         Messages::show(this, QMessageBox::Information, QStringLiteral("提示"),

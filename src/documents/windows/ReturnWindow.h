@@ -41,7 +41,7 @@ public:
     bool quantityEditable(int row) const { return m_draft.hasLine(row); }
 
 private:
-    void takeSource(int row, const QString &sourceNumber, const QString &name);
+    void takeSource(int row, qint64 sourceLine);
     void showRows(int selectRow);
     void showRow(int row);
     // The refunds together, in the status bar.

@@ -341,6 +341,14 @@ void RegisterWindow::correctLine()
     RecordCorrectionWindow::open(this, m_db, CorrectionKey::line(table, m_pickedId), m_session.userId);
 }
 
+bool RegisterWindow::confirmStockChange(qint64 id)
+{
+    std::optional<PlannedStockChange> planned;
+    if (!Messages::attempt(this, [&] { planned = m_service.plannedRemoval(m_kind, id); }))
+        return false;
+    return !planned || Messages::askYesNo(this, QStringLiteral("提示"), planned->confirmationText(), QMessageBox::Question);
+}
+
 void RegisterWindow::deleteLine()
 {
     const qint64 id = rowKey(cursorRow(m_grid));
@@ -349,7 +357,8 @@ void RegisterWindow::deleteLine()
         return;
     }
     if (Messages::askYesNo(this, QStringLiteral("警告！"), QStringLiteral("是否真的要删除该条记录"),
-                           QMessageBox::Information)) {
+                           QMessageBox::Information)
+        && confirmStockChange(id)) {
         bool deleted = false;
         if (Messages::attempt(this, [&] { deleted = m_service.remove(m_kind, id, m_session.userId); })) {
             if (deleted)

@@ -51,6 +51,8 @@ private:
     void showLine(const QModelIndex &index);
     void correctLine();
     void deleteLine();
+    // Asks when deleting the line moves stock; true to go on.
+    bool confirmStockChange(qint64 id);
     void enterDocument();
     void exportGrid();
     void print();

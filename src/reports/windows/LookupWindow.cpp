@@ -99,8 +99,11 @@ void LookupWindow::fill(const QList<QStringList> &rows)
 {
     m_rows = rows;
     QList<QStringList> shown = rows;
-    if (m_mode.numbered) {
-        for (int r = 0; r < shown.size(); ++r)
+    for (int r = 0; r < shown.size(); ++r) {
+        // The row key stays with the row, out of sight.
+        if (!m_mode.rowKey.isEmpty())
+            shown[r].removeLast();
+        if (m_mode.numbered)
             shown[r].prepend(QString::number(r + 1));
     }
     // The grid model keeps one empty row when nothing matches.

@@ -4,6 +4,7 @@
 #include "common/windows/Messages.h"
 #include "masterdata/DefinitionListService.h"
 #include "pinyin/ShortCode.h"
+#include "stock/RegisterLineStock.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 
@@ -188,6 +189,11 @@ void RecordCorrectionWindow::save()
     } else {
         record.handler = m_handler->text();
     }
+    std::optional<PlannedStockChange> planned;
+    if (!Messages::attempt(this, [&] { planned = m_service.plannedStockChange(m_key, m_loaded, record); }))
+        return;
+    if (planned && !Messages::askYesNo(this, QStringLiteral("提示"), planned->confirmationText(), QMessageBox::Question))
+        return;
     if (!Messages::attempt(this, [&] { m_service.save(m_key, m_loaded, record, m_operator, AppClock::today()); }))
         return;
     Messages::information(this, QStringLiteral("提示"), QStringLiteral("数据修改成功,请点击显示所有数据进行表格刷新"));

@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "documents/DemoDocuments.h"
+#include "documents/ReturnService.h"
 #include "masterdata/DemoGoods.h"
 #include "masterdata/GoodsCatalogService.h"
 #include "masterdata/MasterDataImport.h"
@@ -255,6 +256,9 @@ int checkStock(const ConnectionSettings &settings, const QStringList &args)
     const QList<StockDifference> differences = StockCheckService(db).differences();
     // Goods that share a barcode share one stock row, which no sum can tell apart.
     const QList<SharedBarcode> shared = GoodsCatalogService(db).sharedBarcodes();
+    // Not a difference, but what the upgrade could not key stays worth knowing.
+    if (const qint64 unkeyed = ReturnService::unkeyedLines(db); unkeyed > 0)
+        out() << ReturnService::unkeyedLinesText(unkeyed) << "\n";
     if (differences.isEmpty() && shared.isEmpty()) {
         out() << "库存核对无差异\n";
         return 0;

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 namespace {
 
 const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
@@ -62,13 +64,16 @@ private:
         return control<QStatusBar>(window(), "StatusBar1")->findChild<QLabel *>(QStringLiteral("panel1"))->text();
     }
 
-    // Double-clicks the line's number cell and picks number and goods in the look-up.
-    void pickLine(int row, const QString &number, const QString &name)
+    // Double-clicks the line's number cell and picks number and goods in the
+    // look-up: the last row that shows them, or the one at `occurrence`.
+    void pickLine(int row, const QString &number, const QString &name, int occurrence = -1)
     {
-        whenShown(QStringLiteral("TForm14"), [number, name](QWidget *lookup) {
+        whenShown(QStringLiteral("TForm14"), [number, name, occurrence](QWidget *lookup) {
             auto *list = control<QTableView>(*lookup, "bg");
+            int seen = 0;
             for (int r = 0; r < list->model()->rowCount(); ++r)
-                if (list->model()->index(r, 0).data() == number && list->model()->index(r, 1).data() == name)
+                if (list->model()->index(r, 0).data() == number && list->model()->index(r, 1).data() == name
+                    && (occurrence < 0 || seen++ == occurrence))
                     list->setCurrentIndex(list->model()->index(r, 0));
             click(*lookup, "BitBtn2");
         });
@@ -393,6 +398,56 @@ private slots:
         QVERIFY2(m_messages->last().text.startsWith(QStringLiteral("信息保存成功")), qPrintable(m_messages->last().text));
         QCOMPARE(db().scalar(QStringLiteral("SELECT RDRQ FROM CG_THB WHERE CZY = :czy"), {{":czy", kSession.userId}}).toString(),
                  savedOn);
+    }
+
+    // A receipt with 水杯 on two lines, different goods at different prices:
+    // each pick is its own line, limited to its own quantity, and the save
+    // names each line it returns against.
+    void linesOfOneNameArePickedApart()
+    {
+        const QString receipt = QStringLiteral("CG202403010003");
+        for (const auto &[barcode, quantity, price] : {std::tuple{"6911", 1, "10.00"}, std::tuple{"6912", 10, "2.00"}})
+            db().exec(QStringLiteral("INSERT INTO SP_CGB (RK_BH, SP_TM, SP_NM, SP_GG, SP_GJDJ, SP_GJSL) "
+                                     "VALUES (:n, :tm, '水杯', '500ml', :price, :sl)"),
+                      {{":n", receipt}, {":tm", barcode}, {":price", price}, {":sl", quantity}});
+        open(ReturnKind::Purchase);
+        pickLine(0, receipt, QStringLiteral("水杯"), 0);
+        QCOMPARE(cell(0, 4), QStringLiteral("6911"));
+        QCOMPARE(cell(0, 10), QStringLiteral("￥10.00"));
+        QCOMPARE(typeQuantity(0, "11"), QStringLiteral("0"));
+        QCOMPARE(m_messages->texts(), QStringList{"当前输入数量不正确，请重新输入"});
+        m_messages->clear();
+        QCOMPARE(typeQuantity(0, "1"), QStringLiteral("1"));
+
+        click(window(), "BitBtn1");
+        pickLine(1, receipt, QStringLiteral("水杯"), 1);
+        QVERIFY(m_messages->boxes.isEmpty());
+        QCOMPARE(cell(1, 4), QStringLiteral("6912"));
+        QCOMPARE(cell(1, 10), QStringLiteral("￥2.00"));
+        QCOMPARE(typeQuantity(1, "11"), QStringLiteral("0"));
+        QCOMPARE(m_messages->texts(), QStringList{"当前输入数量不正确，请重新输入"});
+        m_messages->clear();
+        QCOMPARE(typeQuantity(1, "10"), QStringLiteral("10"));
+        // The same line twice is refused.
+        click(window(), "BitBtn1");
+        pickLine(2, receipt, QStringLiteral("水杯"), 0);
+        QCOMPARE(m_messages->texts(), QStringList{"该单号已经存在，请不要重复输入"});
+        click(window(), "BitBtn13");
+
+        control<QLineEdit>(window(), "jbr")->setText(QStringLiteral("李四"));
+        click(window(), "BitBtn2");
+        QVERIFY2(m_messages->last().text.startsWith(QStringLiteral("信息保存成功")), qPrintable(m_messages->last().text));
+        QSqlQuery rows = db().exec(QStringLiteral("SELECT r.SP_TM, r.SP_THSL, r.SP_THJE, s.SP_TM FROM CG_THB r "
+                                                  "JOIN SP_CGB s ON s.ID = r.LY_ID WHERE r.CG_BH = :n ORDER BY r.TH_BH"),
+                                   {{":n", receipt}});
+        for (const auto &[barcode, quantity, refund] : {std::tuple{"6911", 1, 1000}, std::tuple{"6912", 10, 2000}}) {
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toString(), QLatin1String(barcode));
+            QCOMPARE(rows.value(1).toInt(), quantity);
+            QCOMPARE(moneyFromSql(rows.value(2)), Money::fromFen(refund));
+            QCOMPARE(rows.value(3).toString(), QLatin1String(barcode));
+        }
+        QVERIFY(!rows.next());
     }
 
     // Two lines of a sales return: consecutive numbers, unaudited rows with

@@ -278,6 +278,41 @@ private slots:
         QCOMPARE(cell(0, 0), QString());
     }
 
+    // Deleting a delivery line puts its goods back into stock: asked first,
+    // "否" keeps line and stock as they are.
+    void deleteAsksBeforeMovingStock()
+    {
+        db().exec(QStringLiteral("INSERT INTO SP_XXB (SP_TM, SP_NM, SP_GJSL, SP_CGJE) VALUES ('6901', '复印纸', 6, 15)"));
+        const qint64 line = add(RegisterKind::Sales, QStringLiteral("XS1"), QStringLiteral("复印纸"), today(), 4);
+        open(RegisterWindow::Mode::Sales);
+        const QString question = QStringLiteral("库存将由 6 变为 10（条码 6901），是否继续？");
+        const auto stored = [this] {
+            return QStringList{db().scalar(QStringLiteral("SELECT COUNT(*) FROM SP_XSB")).toString(),
+                               db().scalar(QStringLiteral("SELECT SP_GJSL FROM SP_XXB")).toString(),
+                               db().scalar(QStringLiteral("SELECT COUNT(*) FROM KC_LSB")).toString()};
+        };
+
+        pickRow(0);
+        m_messages->answer(QMessageBox::Yes);
+        m_messages->answer(QMessageBox::No);
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->texts(), (QStringList{"是否真的要删除该条记录", question}));
+        QCOMPARE(stored(), (QStringList{"1", "6", "0"}));
+
+        m_messages->clear();
+        pickRow(0);
+        click(window(), "BitBtn4");
+        QCOMPARE(m_messages->texts(), (QStringList{"是否真的要删除该条记录", question, "记录已经删除"}));
+        QCOMPARE(stored(), (QStringList{"0", "10", "1"}));
+        QSqlQuery movement = db().exec(QStringLiteral("SELECT LX, DJBH, HH, SL, CZY FROM KC_LSB"));
+        QVERIFY(movement.next());
+        QCOMPARE(movement.value(0).toString(), QStringLiteral("删除"));
+        QCOMPARE(movement.value(1).toString(), QStringLiteral("XS1"));
+        QCOMPARE(movement.value(2).toLongLong(), line);
+        QCOMPARE(movement.value(3).toLongLong(), 4);
+        QCOMPARE(movement.value(4).toString(), kSession.userId);
+    }
+
     // The panel shows the double-clicked line itself, also when another line
     // has the same number and goods; "修改" corrects exactly that line.
     void doubleClickPicksTheLineForCorrection()

@@ -457,6 +457,40 @@ private slots:
         QVERIFY(adjustment);
     }
 
+    // A changed quantity of an audited line moves its stock: the window says
+    // how before saving; "否" writes nothing and leaves the window open.
+    void correctionAsksBeforeMovingStock()
+    {
+        insertStock(db(), {QStringLiteral("T1"), QStringLiteral("SP1"), QStringLiteral("复印纸"), QStringLiteral("纸品"),
+                           10, QStringLiteral("2.50"), QStringLiteral("3.00")});
+        const qint64 id = insertPurchaseLine(db(), QStringLiteral("RK1"), QStringLiteral("T1"), 10, QStringLiteral("2.50"));
+        RecordCorrectionWindow window(db(), CorrectionKey::line(CorrectionTable::Purchases, id), QStringLiteral("YH0001"));
+        QVERIFY(window.load());
+        window.show();
+        auto *quantity = control<QLineEdit>(window, "sl");
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("7"));
+        const QString question = QStringLiteral("库存将由 10 变为 7（条码 T1），是否继续？");
+        const auto stored = [this, id] {
+            return QStringList{db().scalar(QStringLiteral("SELECT SP_GJSL FROM SP_CGB WHERE ID = :id"), {{":id", id}}).toString(),
+                               db().scalar(QStringLiteral("SELECT SP_GJSL FROM SP_XXB WHERE SP_TM = 'T1'")).toString(),
+                               db().scalar(QStringLiteral("SELECT COUNT(*) FROM KC_LSB")).toString()};
+        };
+
+        m_messages->answer(QMessageBox::No);
+        click(window, "BitBtn1");
+        QCOMPARE(m_messages->texts(), QStringList{question});
+        QCOMPARE(m_messages->last().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(stored(), (QStringList{"10", "10", "0"}));
+        QVERIFY(window.isVisible());
+
+        m_messages->clear();
+        click(window, "BitBtn1");
+        QCOMPARE(m_messages->texts(), (QStringList{question, "数据修改成功,请点击显示所有数据进行表格刷新"}));
+        QCOMPARE(stored(), (QStringList{"7", "7", "1"}));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT LX FROM KC_LSB")).toString(), QStringLiteral("更正"));
+    }
+
     void closedMonthLineStaysOpenWithAMessage()
     {
         const qint64 id = insertPurchaseLine(db(), QStringLiteral("RK1"), QStringLiteral("T1"), 4,

@@ -3,6 +3,7 @@
 
 #include "ProgramFolder.h"
 #include "documents/DemoDocuments.h"
+#include "documents/ReturnService.h"
 #include "values/AppClock.h"
 #include "values/DateText.h"
 #include "values/Money.h"
@@ -141,6 +142,14 @@ private slots:
         // listed even while every sum agrees.
         shop.exec(QStringLiteral("UPDATE SP_XXB SET SP_GJSL = SP_GJSL - 1 WHERE SP_TM = :tm"), {{":tm", barcode}});
         QCOMPARE(run({"check-stock", "shop"}).first, 0);
+
+        // A return line that names no source line (one the upgrade could not
+        // key) is counted, and is no difference.
+        shop.exec(QStringLiteral("INSERT INTO XS_THB (TH_BH, XS_BH, SP_NM, SP_TM, SP_XSSL, DJZT) "
+                                 "VALUES ('XT1', 'XS9', '水杯', '6999', 1, '未审核')"));
+        const auto [unkeyedCode, unkeyedListing] = run({"check-stock", "shop"});
+        QCOMPARE(unkeyedCode, 0);
+        QVERIFY2(unkeyedListing.contains(ReturnService::unkeyedLinesText(1)), qPrintable(unkeyedListing));
         const QStringList codes = [&shop] {
             QSqlQuery two = shop.exec(QStringLiteral("SELECT SP_BH FROM SP_JCXXB ORDER BY SP_BH LIMIT 2"));
             QStringList found;
