@@ -191,6 +191,22 @@ private slots:
         QCOMPARE(labelText(*window, "zhjhrq"), QStringLiteral("---- -- --"));
     }
 
+    // Stock that arrives while the window is open shows in the whole-stock
+    // figures as soon as 全部商品 reads the rows again, not only the grid.
+    void allGoodsRefreshesTheWholeStockFigures()
+    {
+        auto window = openStock();
+        QCOMPARE(labelText(*window, "kczsl"), QStringLiteral("0件"));
+        storeExample();
+        doubleClickItem(control<QListWidget>(*window, "ListBox1"), QStringLiteral("全部商品"));
+        QCOMPARE(column(control<QTableView>(*window, "bg"), 1), (QStringList{"T1", "T2"}));
+        QCOMPARE(labelText(*window, "kczsl"), QStringLiteral("5件"));
+        QCOMPARE(labelText(*window, "xycb"), QStringLiteral("￥9.00"));
+        QCOMPARE(labelText(*window, "ysje"), QStringLiteral("￥13.00"));
+        QCOMPARE(labelText(*window, "yjzlr"), QStringLiteral("￥4.00"));
+        QCOMPARE(labelText(*window, "zlsl"), QStringLiteral("2种"));
+    }
+
     void searchesWithTheChosenColumn()
     {
         storeExample();
