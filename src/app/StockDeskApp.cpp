@@ -1,5 +1,7 @@
 #include "app/StockDeskApp.h"
 
+#include "app/Permissions.h"
+
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
 #include "admin/windows/AdminCommands.h"
@@ -96,8 +98,8 @@ bool StockDeskApp::logIn(QWidget *parent)
     }
     AppClock::alignTo(result.serverTime);
     m_main->setSession(result.session);
-    if (result.permissions)
-        m_main->applyPermissions(*result.permissions);
+    // No permission row is no permission, not every one.
+    m_main->applyPermissions(result.permissions.value_or(Permissions::none()));
     m_main->startAfterLogin(AppConfig::warningPopupEnabled());
     if (m_startup.dateWindow) {
         DateWindow dates(m_main.get());

@@ -26,6 +26,9 @@ void requireComplete(const UserRecord &user)
 {
     if (user.userId.trimmed().isEmpty() || user.name.trimmed().isEmpty() || user.role.trimmed().isEmpty())
         throw UserError(kIncomplete);
+    // Any other text would give a user without a permission row.
+    if (user.role != Session::AdminRole && user.role != Session::OrdinaryRole)
+        throw UserError(QStringLiteral("权限只能是“%1”或“%2”，请重新选择").arg(Session::OrdinaryRole, Session::AdminRole));
 }
 
 SqlParams detailParams(const UserRecord &user)
@@ -108,8 +111,7 @@ UserService::Created UserService::create(const UserRecord &user)
             throw DuplicateUserIdError();
         throw;
     }
-    if (const QList<bool> flags = Permissions::initialFlags(saved.role); !flags.isEmpty())
-        PermissionRow::insert(m_db, saved.userId, flags);
+    PermissionRow::insert(m_db, saved.userId, Permissions::initialFlags(saved.role));
     transaction.commit();
     return {saved.userId, initialPassword};
 }
@@ -117,12 +119,18 @@ UserService::Created UserService::create(const UserRecord &user)
 void UserService::update(const UserRecord &user)
 {
     requireComplete(user);
+    Transaction transaction(m_db);
     const int changed = m_db.execAffected(
         QStringLiteral("UPDATE USER_XX SET USER_NM = :nm, USER_QS = :qs, USER_ZJ = :zj, USER_ZJH = :zjh, "
                        "USER_TEL = :tel, USER_SEX = :sex WHERE USER_ID = :id"),
         detailParams(user));
     if (changed == 0)
         throw UserError(QStringLiteral("信息保存失败,\n系统找不到该用户"));
+    // A user saved without a row (under a role text no role had) gets the
+    // role's first row now; an existing row keeps what was granted.
+    if (!permissions(user.userId))
+        PermissionRow::insert(m_db, user.userId, Permissions::initialFlags(user.role));
+    transaction.commit();
 }
 
 void UserService::remove(const QString &operatorId, const QString &userId)

@@ -312,8 +312,9 @@ private slots:
         QVERIFY(panel(app, 10).startsWith(QStringLiteral(" 今天是:   ")));
     }
 
-    // Without a permission row the menus stay as the previous user left them.
-    void userWithoutPermissionRowKeepsTheMenus()
+    // Without a permission row a user opens nothing, whatever the previous
+    // user of the workstation could.
+    void userWithoutPermissionRowOpensNothing()
     {
         StockDeskApp app(0);
         QVERIFY(startAs(app, kAdmin));
@@ -326,8 +327,10 @@ private slots:
         answerLoginWhenShown(kClerk);
         app.mainWindow().command(QStringLiteral("N2"))->trigger();
         QCOMPARE(panel(app, 1), QStringLiteral("YH0002"));
-        QVERIFY(!app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
-        QVERIFY(app.mainWindow().command(QStringLiteral("M24"))->isEnabled());
+        for (const QString &name : {QStringLiteral("M14"), QStringLiteral("M24"), QStringLiteral("M1"),
+                                    QStringLiteral("M11"), QStringLiteral("M3")})
+            QVERIFY2(!app.mainWindow().command(name)->isEnabled() || !app.mainWindow().command(name)->isVisible(),
+                     qPrintable(name));
     }
 };
 
