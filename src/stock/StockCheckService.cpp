@@ -71,3 +71,8 @@ QStringList StockCheckService::cells(const StockDifference &d)
             QString::number(d.ledgerFromLines),
             QString::number(d.registers)};
 }
+
+QString StockCheckService::differencesText(int count)
+{
+    return QStringLiteral("共有 %1 个条码的库存与流水或单据不符").arg(count);
+}

@@ -51,6 +51,8 @@ public:
     // row per barcode, tab-separated.
     static QStringList titles();
     static QStringList cells(const StockDifference &difference);
+    // "共有 N 个条码的库存与流水或单据不符"
+    static QString differencesText(int count);
 
 private:
     Database &m_db;

@@ -247,7 +247,7 @@ int checkStock(const ConnectionSettings &settings, const QStringList &args)
         out() << StockCheckService::titles().join(QLatin1Char('\t')) << "\n";
         for (const StockDifference &difference : differences)
             out() << StockCheckService::cells(difference).join(QLatin1Char('\t')) << "\n";
-        out() << "共有 " << differences.size() << " 个条码的库存与流水或单据不符\n";
+        out() << StockCheckService::differencesText(int(differences.size())) << "\n";
     }
     if (!shared.isEmpty())
         out() << GoodsCatalogService::sharedBarcodesText(shared) << "\n";
