@@ -97,9 +97,11 @@ bool StockDeskApp::logIn(QWidget *parent)
         return logIn(parent);
     }
     AppClock::alignTo(result.serverTime);
-    m_main->setSession(result.session);
     // No permission row is no permission, not every one.
-    m_main->applyPermissions(result.permissions.value_or(Permissions::none()));
+    Session session = result.session;
+    session.permissions = result.permissions.value_or(Permissions::none());
+    m_main->setSession(session);
+    m_main->applyPermissions(session.permissions);
     m_main->startAfterLogin(AppConfig::warningPopupEnabled());
     if (m_startup.dateWindow) {
         DateWindow dates(m_main.get());

@@ -1,4 +1,5 @@
 #include "stock/windows/PriceAdjustmentWindow.h"
+#include "common/windows/CommandAccess.h"
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
@@ -89,8 +90,10 @@ PriceAdjustmentWindow::PriceAdjustmentWindow(Database &db, QWidget *parent)
     LockTimer::watch(this);
 }
 
-void PriceAdjustmentWindow::open(QWidget *parent, Database &db)
+void PriceAdjustmentWindow::open(QWidget *parent, Database &db, const Session &session)
 {
+    if (!CommandAccess::mayOpen(parent, session, QStringLiteral("M22"), QStringLiteral("商品调价")))
+        return;
     PriceAdjustmentWindow window(db, parent);
     window.load();
     window.exec();

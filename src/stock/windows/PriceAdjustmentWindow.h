@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+struct Session;
 class QComboBox;
 class QLineEdit;
 class QModelIndex;
@@ -23,7 +24,7 @@ class PriceAdjustmentWindow : public QDialog
 public:
     explicit PriceAdjustmentWindow(Database &db, QWidget *parent = nullptr);
 
-    static void open(QWidget *parent, Database &db);
+    static void open(QWidget *parent, Database &db, const Session &session);
 
     // Shows the catalogue, as on opening.
     void load();

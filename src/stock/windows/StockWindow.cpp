@@ -370,7 +370,7 @@ void StockWindow::search()
 
 void StockWindow::adjustPrices()
 {
-    PriceAdjustmentWindow::open(this, m_db);
+    PriceAdjustmentWindow::open(this, m_db, m_session);
 }
 
 void StockWindow::editRow()

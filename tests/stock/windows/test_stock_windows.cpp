@@ -5,6 +5,7 @@
 #include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 #include "stock/StockRows.h"
 
 #include "app/windows/MainWindow.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 
 QString labelText(QWidget &window, const char *name)
 {
