@@ -143,7 +143,8 @@ private slots:
         QVERIFY(DataConfig::setAddress(QStringLiteral("dbserver:5432")));
         StockDeskApp app(0);
         QVERIFY(!app.start());
-        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("请先配置数据连接")});
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QVERIFY(m_boxes->last().text.startsWith(QStringLiteral("请先配置数据连接：datacfg.ini 中 [dataps] 的 lx")));
         QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("dbserver:5432"))));
     }
 
