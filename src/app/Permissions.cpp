@@ -47,8 +47,6 @@ const QList<QuickSelection> &quickSelections()
 
 QList<bool> initialFlags(const QString &role)
 {
-    if (role != Session::AdminRole && role != Session::OrdinaryRole)
-        return {};
     QList<bool> flags(Count, false);
     // N2 (密码修改) for everyone; an administrator also manages users (N1) and grants permissions (N3).
     flags[1] = true;

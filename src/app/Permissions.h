@@ -33,8 +33,10 @@ struct QuickSelection
 };
 const QList<QuickSelection> &quickSelections();
 
-// The initial row of a new user; empty for a role that is neither of the two
-// (such a user gets no row at all).
+// The initial row of a new user of the role; nothing granted for any other
+// text. A user without a row has no permission at all: none() is what
+// the program applies then.
 QList<bool> initialFlags(const QString &role);
+inline QList<bool> none() { return QList<bool>(Count, false); }
 
 }

@@ -1,5 +1,7 @@
 #include "app/StockDeskApp.h"
 
+#include "app/Permissions.h"
+
 #include "ProgramFolder.h"
 #include "admin/AccountSetService.h"
 #include "admin/windows/AdminCommands.h"
@@ -95,9 +97,11 @@ bool StockDeskApp::logIn(QWidget *parent)
         return logIn(parent);
     }
     AppClock::alignTo(result.serverTime);
-    m_main->setSession(result.session);
-    if (result.permissions)
-        m_main->applyPermissions(*result.permissions);
+    // No permission row is no permission, not every one.
+    Session session = result.session;
+    session.permissions = result.permissions.value_or(Permissions::none());
+    m_main->setSession(session);
+    m_main->applyPermissions(session.permissions);
     m_main->startAfterLogin(AppConfig::warningPopupEnabled());
     if (m_startup.dateWindow) {
         DateWindow dates(m_main.get());

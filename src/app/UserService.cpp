@@ -27,6 +27,9 @@ void requireComplete(const UserRecord &user)
 {
     if (user.userId.trimmed().isEmpty() || user.name.trimmed().isEmpty() || user.role.trimmed().isEmpty())
         throw UserError(kIncomplete);
+    // Any other text would give a user without a permission row.
+    if (user.role != Session::AdminRole && user.role != Session::OrdinaryRole)
+        throw UserError(QStringLiteral("权限只能是“%1”或“%2”，请重新选择").arg(Session::OrdinaryRole, Session::AdminRole));
 }
 
 SqlParams detailParams(const UserRecord &user)
@@ -136,8 +139,7 @@ UserService::Created UserService::create(const UserRecord &user, const QString &
             throw DuplicateUserIdError();
         throw;
     }
-    if (const QList<bool> flags = Permissions::initialFlags(saved.role); !flags.isEmpty())
-        PermissionRow::insert(m_db, saved.userId, flags);
+    PermissionRow::insert(m_db, saved.userId, Permissions::initialFlags(saved.role));
     OperationLog::record(m_db, operatorId, LoggedAction::UserCreated, kUserTable, saved.userId,
                          OperationLog::change(QString(), QStringLiteral("%1 %2").arg(saved.name, saved.role)));
     transaction.commit();
@@ -162,6 +164,10 @@ void UserService::update(const UserRecord &user, const QString &operatorId)
     // A save that changes nothing is no change to log.
     if (const QString changes = userChanges(before, user); !changes.isEmpty())
         OperationLog::record(m_db, operatorId, LoggedAction::UserChanged, kUserTable, user.userId, changes);
+    // A user saved without a row (under a role text no role had) gets the
+    // role's first row now; an existing row keeps what was granted.
+    if (!permissions(user.userId))
+        PermissionRow::insert(m_db, user.userId, Permissions::initialFlags(user.role));
     transaction.commit();
 }
 

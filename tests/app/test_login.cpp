@@ -206,7 +206,13 @@ private slots:
         LoginService service(m_settings);
         LoginWindow w(service, QStringLiteral("1"));
         QVERIFY(!w.loadAccountSets());
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先配置数据连接")});
+        // The cause first, then the way to a connection not configured yet.
+        QCOMPARE(boxes.boxes.size(), 1);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith(TestBackend::isPostgres() ? QStringLiteral("服务器上还没有数据库“maindata”")
+                                                           : QStringLiteral("帐套数据文件不存在")),
+                 qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("\n如果数据连接还没有配置，请先运行数据连接配置（dbconfig）")));
         QCOMPARE(boxes.last().caption, QStringLiteral("无法连接"));
     }
 

@@ -143,7 +143,8 @@ private slots:
         QVERIFY(DataConfig::setAddress(QStringLiteral("dbserver:5432")));
         StockDeskApp app(0);
         QVERIFY(!app.start());
-        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("请先配置数据连接")});
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QVERIFY(m_boxes->last().text.startsWith(QStringLiteral("请先配置数据连接：datacfg.ini 中 [dataps] 的 lx")));
         QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("dbserver:5432"))));
     }
 
@@ -312,8 +313,9 @@ private slots:
         QVERIFY(panel(app, 10).startsWith(QStringLiteral(" 今天是:   ")));
     }
 
-    // Without a permission row the menus stay as the previous user left them.
-    void userWithoutPermissionRowKeepsTheMenus()
+    // Without a permission row a user opens nothing, whatever the previous
+    // user of the workstation could.
+    void userWithoutPermissionRowOpensNothing()
     {
         StockDeskApp app(0);
         QVERIFY(startAs(app, kAdmin));
@@ -326,8 +328,10 @@ private slots:
         answerLoginWhenShown(kClerk);
         app.mainWindow().command(QStringLiteral("N2"))->trigger();
         QCOMPARE(panel(app, 1), QStringLiteral("YH0002"));
-        QVERIFY(!app.mainWindow().command(QStringLiteral("M14"))->isEnabled());
-        QVERIFY(app.mainWindow().command(QStringLiteral("M24"))->isEnabled());
+        for (const QString &name : {QStringLiteral("M14"), QStringLiteral("M24"), QStringLiteral("M1"),
+                                    QStringLiteral("M11"), QStringLiteral("M3")})
+            QVERIFY2(!app.mainWindow().command(name)->isEnabled() || !app.mainWindow().command(name)->isVisible(),
+                     qPrintable(name));
     }
 };
 

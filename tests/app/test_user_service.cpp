@@ -69,7 +69,34 @@ private slots:
         QTest::addColumn<QList<int>>("granted");
         QTest::newRow("administrator") << kAdmin << true << QList<int>{0, 1, 2};
         QTest::newRow("ordinary user") << kOrdinary << true << QList<int>{1};
-        QTest::newRow("role typed by hand") << QStringLiteral("仓管员") << false << QList<int>{};
+    }
+
+    // A role text that is neither role would leave the user without a
+    // permission row: refused, nothing written, the ID still free.
+    void unknownRoleIsRefused()
+    {
+        const QString proposed = m_users->proposeUserId();
+        try {
+            m_users->create(newUser(proposed, QStringLiteral("通用户")), QStringLiteral("YH0001"));
+            QFAIL("an unknown role was saved");
+        } catch (const UserError &error) {
+            QCOMPARE(error.message(), QStringLiteral("权限只能是“普通用户”或“管理员”，请重新选择"));
+        }
+        QVERIFY(!m_users->user(proposed));
+        QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), proposed), 0);
+        QCOMPARE(m_users->proposeUserId(), proposed);
+    }
+
+    // A user stored without a row (under a role text from before) gets its
+    // role's row when changed; a row that exists keeps what was granted.
+    void changeGivesAMissingRowItsRole()
+    {
+        const QString id = m_users->create(newUser(m_users->proposeUserId(), kOrdinary), QStringLiteral("YH0001")).userId;
+        m_accounts.db().exec(QStringLiteral("DELETE FROM QSLB WHERE USER_ID = :a"), {{QStringLiteral(":a"), id}});
+        m_users->update(newUser(id, kAdmin), QStringLiteral("YH0001"));
+        QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{0, 1, 2}));
+        m_users->update(newUser(id, kOrdinary), QStringLiteral("YH0001"));
+        QCOMPARE(onLines(*m_users->permissions(id)), (QList<int>{0, 1, 2}));
     }
     void newUserGetsTheRowOfItsRole()
     {
@@ -293,7 +320,10 @@ private slots:
 
     void userWithoutRowGetsNothingSaved()
     {
-        const QString id = m_accounts.add(QStringLiteral("仓管员"));
+        // A user stored under a role text from before roles were checked.
+        const QString id = m_accounts.add(kOrdinary);
+        m_accounts.db().exec(QStringLiteral("UPDATE USER_XX SET USER_QS = '仓管员' WHERE USER_ID = :a"), {{QStringLiteral(":a"), id}});
+        m_accounts.db().exec(QStringLiteral("DELETE FROM QSLB WHERE USER_ID = :a"), {{QStringLiteral(":a"), id}});
         QVERIFY(!m_users->savePermissions(operatorWithRole(kAdmin), id, QList<bool>(Permissions::Count, true)));
         QCOMPARE(m_accounts.rows(QStringLiteral("QSLB"), id), 0);
         QVERIFY_THROWS_EXCEPTION(UserError, m_users->savePermissions(operatorWithRole(kAdmin), QString(),

@@ -2,6 +2,7 @@
 #include "support/TestBackend.h"
 
 #include "db/Database.h"
+#include "db/SqlDriver.h"
 #include "schema/AccountSetTemplate.h"
 #include "schema/Schema.h"
 #include "security/PasswordHash.h"
@@ -502,6 +503,98 @@ private slots:
         Database db(settings, set.code());
         QCOMPARE(db.scalar(QStringLiteral("SELECT current_user")).toString(), role);
         qunsetenv("PGPASSFILE");
+    }
+
+    // The server cut the connection (restarted, or an administrator ended
+    // it): the next piece of work opens it again and is saved; work cut off
+    // in the middle says in words that it was not saved, and nothing of it
+    // stays.
+    void connectionCutByTheServerIsOpenedAgain()
+    {
+        if (!TestBackend::isPostgres())
+            QSKIP("an embedded database has no server to lose");
+        ScratchAccountSet set;
+        Database &db = set.db();
+        auto admin = set.connectAgain();
+        const auto cut = [&] {
+            const qint64 pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            QVERIFY(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{QStringLiteral(":pid"), pid}}).toBool());
+            // The server ends the backend a moment after it was asked to.
+            for (int i = 0; i < 100 && admin->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :pid"),
+                                                     {{QStringLiteral(":pid"), pid}}).toInt() > 0; ++i)
+                QTest::qWait(20);
+        };
+        insertDocument(db, QStringLiteral("BEFORE"));
+
+        cut();
+        insertDocument(db, QStringLiteral("AFTER"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 2);
+
+        {
+            Transaction t(db);
+            db.exec(kInsertDocument, {{QStringLiteral(":n"), QStringLiteral("CUT")}});
+            cut();
+            try {
+                db.exec(kInsertDocument, {{QStringLiteral(":n"), QStringLiteral("CUT2")}});
+                t.commit();
+                QFAIL("work on a cut connection was reported as saved");
+            } catch (const DbError &error) {
+                QCOMPARE(error.message(), QStringLiteral("与数据库服务器的连接中断了，这次操作没有保存，请再操作一次"));
+            }
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB WHERE PS_DDH LIKE 'CUT%'")).toInt(), 0);
+        insertDocument(db, QStringLiteral("AGAIN"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 3);
+    }
+
+    // What the operator reads when the server cannot be used: the cause
+    // and what to do, for each mistake a set-up makes.
+    void serverRefusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("mistake");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong port") << "port" << "无法连接到数据库服务器 127.0.0.1（端口 1）";
+        QTest::newRow("wrong password") << "password" << "数据库服务器拒绝了用户“stockdesk_pw”的登录：密码不对";
+        QTest::newRow("database not made yet") << "database" << "服务器上还没有数据库“nosuch”";
+        QTest::newRow("role may not create databases") << "createdb" << "数据库用户“stockdesk_pw”没有建立或删除数据库的权限";
+    }
+    void serverRefusalsSayWhy()
+    {
+        QFETCH(QString, mistake);
+        QFETCH(QString, reason);
+        if (!TestBackend::isPostgres())
+            QSKIP("an embedded database has no server");
+        const auto [role, password] = TestBackend::passwordRole();
+        if (role.isEmpty())
+            QSKIP("needs the PostgreSQL test cluster's password role");
+        ScratchAccountSet set;
+        ConnectionSettings settings = set.settings();
+        settings.user = role;
+        settings.password = password;
+        QString code = set.code();
+        if (mistake == QLatin1String("port"))
+            settings.address = QStringLiteral("127.0.0.1:1");
+        else if (mistake == QLatin1String("password"))
+            settings.password = QStringLiteral("wrong-") + password;
+        else if (mistake == QLatin1String("database"))
+            code = QStringLiteral("nosuch");
+        if (mistake == QLatin1String("createdb")) {
+            // A role of its own: the password role may have been given CREATEDB.
+            set.db().exec(QStringLiteral("DO $$ BEGIN CREATE ROLE stockdesk_nocreatedb LOGIN; "
+                                         "EXCEPTION WHEN duplicate_object THEN NULL; END $$"));
+            settings.user = QStringLiteral("stockdesk_nocreatedb");
+            settings.password.clear();
+            reason.replace(role, settings.user);
+        }
+        try {
+            if (mistake == QLatin1String("createdb"))
+                SqlDriver::create(settings)->createStorage(QStringLiteral("shopnew"));
+            else
+                Database(settings, code);
+            QFAIL("the server took it");
+        } catch (const DbError &error) {
+            QVERIFY2(error.message().startsWith(reason), qPrintable(error.message()));
+        }
     }
 
     void openingAMissingAccountSetFails()

@@ -88,8 +88,10 @@ bool LoginWindow::loadAccountSets()
 {
     try {
         m_accountSets = m_service.accountSets();
-    } catch (const DbError &) {
-        Messages::warning(this, QStringLiteral("无法连接"), QStringLiteral("请先配置数据连接"));
+    } catch (const DbError &error) {
+        // The reason first: a server that is down needs no new configuration.
+        Messages::warning(this, QStringLiteral("无法连接"),
+                          error.message() + QStringLiteral("\n如果数据连接还没有配置，请先运行数据连接配置（dbconfig）"));
         return false;
     }
     m_accountSet->clear();

@@ -72,7 +72,7 @@ UserManagementWindow::UserManagementWindow(Database &db, const Session &operator
     m_female->setObjectName(QStringLiteral("v"));
     m_male->setChecked(true);
     m_role->setObjectName(QStringLiteral("qx"));
-    m_role->setEditable(true);
+    // The known roles only: a typed text would give a user no permission row.
     m_role->addItems({Session::OrdinaryRole, Session::AdminRole});
     m_role->setCurrentIndex(-1);
     m_document->setObjectName(QStringLiteral("ZJ"));
@@ -166,7 +166,6 @@ void UserManagementWindow::startCreating()
     setEditing(m_saveNew, true);
     clearDetail(true);
     m_role->setCurrentIndex(-1);
-    m_role->clearEditText();
     m_change->setEnabled(false);
     m_detail->setEnabled(true);
     drawUserId();
@@ -203,7 +202,8 @@ void UserManagementWindow::rowDoubleClicked(const QModelIndex &index)
     m_id->setText(cell(UserIdColumn));
     m_name->setText(cell(NameColumn));
     (cell(SexColumn) == kMale ? m_male : m_female)->setChecked(true);
-    m_role->setEditText(cell(RoleColumn));
+    // A role text saved before the box took known roles only shows as none chosen.
+    m_role->setCurrentIndex(m_role->findText(cell(RoleColumn)));
     m_document->setText(cell(DocumentColumn));
     m_documentNumber->setText(cell(DocumentNumberColumn));
     m_telephone->setText(cell(TelephoneColumn));

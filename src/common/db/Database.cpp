@@ -3,7 +3,10 @@
 #include "values/Money.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <libpq-fe.h>
 
 #include <cmath>
 
@@ -24,11 +27,38 @@ bool isOutOfRange(const QSqlError &error)
            || error.databaseText().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive);
 }
 
+// Whether the client's connection is gone: libpq says so once the server
+// ended it, though the statement's error may not carry a code for it.
+bool connectionBroken(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    // Qt names libpq's connection by its struct.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
 DbError failure(const QSqlError &error)
 {
+    // A statement on a connection the client already closed fails without
+    // any error: that is a lost connection, never an empty box.
+    if (error.type() == QSqlError::NoError)
+        return DbError(QStringLiteral("connection not open"),
+                       QSqlError(QString(), QStringLiteral("connection not open"), QSqlError::ConnectionError,
+                                 QStringLiteral("08003")));
     if (isOutOfRange(error))
         return DbError(QStringLiteral("数量或金额超出了系统允许的范围，操作没有完成，数据没有改变"), error);
     return DbError(error.text(), error);
+}
+
+DbError failure(const QSqlQuery &query)
+{
+    if (connectionBroken(query.driver()))
+        return DbError(query.lastError().text(),
+                       QSqlError(query.lastError().driverText(), query.lastError().databaseText(),
+                                 QSqlError::ConnectionError, QStringLiteral("08006")));
+    return failure(query.lastError());
 }
 
 // Runs a statement (the prepared one when `sql` is null). An SQLite file
@@ -41,7 +71,7 @@ void execute(QSqlQuery &query, const QString &sql = QString())
     for (;;) {
         if (sql.isNull() ? query.exec() : query.exec(sql))
             return;
-        DbError error = failure(query.lastError());
+        DbError error = failure(query);
         if (error.kind() != DbError::Kind::Busy || !wait.another())
             throw error;
     }
@@ -84,15 +114,44 @@ bool Database::hasTable(const QString &table) const
     return connection().tables().contains(m_driver->foldIdentifier(table));
 }
 
+template<typename Step>
+auto Database::reconnecting(Step &&step) -> decltype(step())
+{
+    // Outside a transaction nothing is lost with a broken connection: the
+    // first statement of the next piece of work finds it broken, the
+    // connection is opened again and the statement runs on the new one.
+    // Inside a transaction the work is gone, and the error says so.
+    if (m_openTransactions == 0 && !connection().isOpen())
+        reopen();
+    try {
+        return step();
+    } catch (const DbError &error) {
+        if (error.kind() != DbError::Kind::ConnectionLost || m_openTransactions > 0)
+            throw;
+    }
+    reopen();
+    return step();
+}
+
+void Database::reopen()
+{
+    QSqlDatabase db = connection();
+    db.close();
+    if (!db.open())
+        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(db.lastError().text()), db.lastError());
+}
+
 QSqlQuery Database::exec(const QString &sql, const SqlParams &params)
 {
     // PostgreSQL cannot prepare DDL or transaction control: statements
     // without parameters run directly.
     if (params.isEmpty()) {
-        QSqlQuery query(connection());
-        query.setForwardOnly(true);
-        execute(query, sql);
-        return query;
+        return reconnecting([&] {
+            QSqlQuery query(connection());
+            query.setForwardOnly(true);
+            execute(query, sql);
+            return query;
+        });
     }
     QSqlQuery query = prepare(sql);
     run(query, params);
@@ -112,11 +171,13 @@ int Database::execAffected(const QString &sql, const SqlParams &params)
 
 QSqlQuery Database::prepare(const QString &sql)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DbError(query.lastError().text(), query.lastError());
-    return query;
+    return reconnecting([&] {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw failure(query);
+        return query;
+    });
 }
 
 void Database::run(QSqlQuery &query, const SqlParams &params)
@@ -152,6 +213,9 @@ void Database::afterFailedAttempt(const DbError &error, LockWait &wait, bool &de
         return;
     case DbError::Kind::Busy:
         // The statement waited the whole time already.
+    case DbError::Kind::ConnectionLost:
+        // The work may have been cut half way: the user decides whether to
+        // do it again, as the message asks.
     case DbError::Kind::Other:
         break;
     }
@@ -248,6 +312,9 @@ void Transaction::rollback()
 {
     m_open = false;
     --m_db.m_openTransactions;
+    // A broken connection has rolled back on the server already.
+    if (!m_db.connection().isOpen())
+        return;
     QSqlQuery query(m_db.connection());
     query.exec(QStringLiteral("ROLLBACK"));
 }

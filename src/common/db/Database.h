@@ -64,6 +64,11 @@ public:
 
 private:
     friend class Transaction;
+    // Runs `step` (one statement, or one prepare) on an open connection,
+    // opening a lost one again when no transaction was running on it.
+    template<typename Step>
+    auto reconnecting(Step &&step) -> decltype(step());
+    void reopen();
     // Decides after a failed attempt of retrying(): rethrows, or returns to
     // run the body again.
     void afterFailedAttempt(const DbError &error, LockWait &wait, bool &deadlockSeen);

@@ -10,6 +10,8 @@ QString messageFor(DbError::Kind kind, const QString &message)
         return DbError::busyText();
     case DbError::Kind::Deadlock:
         return DbError::deadlockText();
+    case DbError::Kind::ConnectionLost:
+        return DbError::connectionLostText();
     case DbError::Kind::Other:
         break;
     }
@@ -35,6 +37,11 @@ QString DbError::deadlockText()
     return QStringLiteral("与其他工作站的操作相互等待，未能完成。\n本次操作没有保存任何数据，请再试一次。");
 }
 
+QString DbError::connectionLostText()
+{
+    return QStringLiteral("与数据库服务器的连接中断了，这次操作没有保存，请再操作一次");
+}
+
 DbError::Kind DbError::kindOf(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
@@ -49,6 +56,10 @@ DbError::Kind DbError::kindOf(const QSqlError &error)
         // SQLITE_BUSY, or SQLITE_LOCKED between connections of one process.
         return number && (primary == 5 || primary == 6) ? Kind::Busy : Kind::Other;
     }
+    // connection_exception, and the server shutting down or ending the backend.
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return Kind::ConnectionLost;
     if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
         return Kind::Deadlock;
     // lock_not_available, and query_canceled as a statement time-out ends a wait.

@@ -22,6 +22,9 @@ public:
         // Two transactions waited on each other and the server undid this
         // one; running the transaction again normally succeeds.
         Deadlock,
+        // The server ended the connection (a restart, an administrator) or
+        // it broke; what the transaction had done is gone with it.
+        ConnectionLost,
     };
 
     explicit DbError(const QString &message, const QSqlError &error = QSqlError())
@@ -35,6 +38,8 @@ public:
     static QString busyText();
     // What the user reads when a transaction was undone twice for a deadlock.
     static QString deadlockText();
+    // What the user reads when the connection broke under the work.
+    static QString connectionLostText();
     static Kind kindOf(const QSqlError &error);
 
 private:

@@ -11,6 +11,14 @@ namespace {
 
 const QString kMaintenanceDatabase = QStringLiteral("postgres");
 
+bool says(const QString &text, std::initializer_list<const char *> phrases)
+{
+    for (const char *phrase : phrases)
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString uniqueConnectionName(const QString &purpose)
 {
     static QAtomicInt counter;
@@ -48,7 +56,7 @@ QSqlDatabase PostgresDriver::connect(const QString &connectionName, const QStrin
         const QSqlError error = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(error.text(), error);
+        throw DbError(connectionFailureText(database, error), error);
     }
     // "already exists, skipping" notices of an upgrade are not worth printing.
     QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO WARNING"));
@@ -87,6 +95,36 @@ bool PostgresDriver::accountSetExists(const QString &code) const
     return isValidAccountSetCode(code) && existingAccountSets().contains(code);
 }
 
+QString PostgresDriver::connectionFailureText(const QString &database, const QSqlError &error) const
+{
+    // libpq gives no code for a connection that failed, only its text (and
+    // the server's, in English on a default cluster): the operator reads the
+    // cause and what to do, with the client's words after them.
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString user = m_settings.user.isEmpty() ? QStringLiteral("（默认用户）") : m_settings.user;
+    QString reason;
+    if (says(text, {"password authentication failed", "no password supplied", "authentication failed"}))
+        reason = QStringLiteral("数据库服务器拒绝了用户“%1”的登录：密码不对，或服务器上没有这个用户。请检查用户名和密码。")
+                     .arg(user);
+    else if (says(text, {"no pg_hba.conf entry"}))
+        reason = QStringLiteral("数据库服务器不接受这台电脑的连接：请在服务器的 pg_hba.conf 中为局域网加一行"
+                                "（host all all 局域网网段 scram-sha-256），然后重新加载服务器设置。");
+    else if (says(text, {"role"}) && says(text, {"does not exist"}))
+        reason = QStringLiteral("数据库服务器上没有用户“%1”。").arg(user);
+    else if (says(text, {"database"}) && says(text, {"does not exist"}))
+        reason = QStringLiteral("服务器上还没有数据库“%1”：请先在服务器电脑上用数据连接配置的“首次使用自动配置”建立数据。")
+                     .arg(database);
+    else if (says(text, {"connection refused", "could not connect", "timeout expired", "could not translate host name",
+                         "no route to host", "network is unreachable", "connection timed out"}))
+        reason = QStringLiteral("无法连接到数据库服务器 %1（端口 %2）：请检查服务器地址和端口，服务器电脑是否已开机、"
+                                "PostgreSQL 是否已启动，以及它是否允许局域网连接（listen_addresses）。")
+                     .arg(m_settings.host())
+                     .arg(m_settings.port());
+    else
+        reason = QStringLiteral("无法连接到数据库服务器 %1（端口 %2）。").arg(m_settings.host()).arg(m_settings.port());
+    return reason + QStringLiteral("\n（") + text.trimmed() + QStringLiteral("）");
+}
+
 void PostgresDriver::administer(const QString &sql) const
 {
     const QString name = uniqueConnectionName(QStringLiteral("admin"));
@@ -99,8 +137,15 @@ void PostgresDriver::administer(const QString &sql) const
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (failure.isValid())
+    if (failure.isValid()) {
+        // insufficient_privilege: the role may not create or drop databases.
+        if (failure.nativeErrorCode() == QLatin1String("42501"))
+            throw DbError(QStringLiteral("数据库用户“%1”没有建立或删除数据库的权限：请在服务器上执行 "
+                                         "ALTER ROLE %1 CREATEDB，或换用有此权限的用户。\n（%2）")
+                              .arg(m_settings.user, failure.databaseText().trimmed()),
+                          failure);
         throw DbError(failure.text(), failure);
+    }
 }
 
 std::optional<ConnectionSettings> PostgresDriver::createStorage(const QString &code) const

@@ -29,6 +29,8 @@ public:
 
 private:
     QSqlDatabase connect(const QString &connectionName, const QString &database) const;
+    // Why the connection to `database` failed, in words the operator can act on.
+    QString connectionFailureText(const QString &database, const QSqlError &error) const;
     // Runs one statement on the server's maintenance database.
     void administer(const QString &sql) const;
     ConnectionSettings m_settings;

@@ -1,4 +1,5 @@
 #include "distribution/windows/DistributionOrderWindow.h"
+#include "common/windows/CommandAccess.h"
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
@@ -119,6 +120,8 @@ DistributionOrderWindow::DistributionOrderWindow(Database &db, PrintDatabase &pr
 
 void DistributionOrderWindow::open(QWidget *parent, Database &db, PrintDatabase &printDb, const Session &session)
 {
+    if (!CommandAccess::mayOpen(parent, session, QStringLiteral("M33"), QStringLiteral("新增配送订单")))
+        return;
     DistributionOrderWindow window(db, printDb, session, parent);
     if (!window.load())
         return;

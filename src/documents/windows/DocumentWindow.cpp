@@ -1,5 +1,6 @@
 #include "documents/windows/DocumentWindow.h"
 
+#include "common/windows/CommandAccess.h"
 #include "common/windows/Controls.h"
 #include "common/windows/LockTimer.h"
 #include "common/windows/Messages.h"
@@ -30,6 +31,24 @@ DocumentWindow::DocumentWindow(Database &db, PrintDatabase &printDb, const Sessi
     asciiOnly(m_number);
     m_operator->setReadOnly(true);
     LockTimer::watch(this);
+}
+
+bool DocumentWindow::mayEnter(QWidget *parent, const Session &session, DocumentKind kind)
+{
+    const QString command = [kind] {
+        switch (kind) {
+        case DocumentKind::PurchaseOrder:
+            return QStringLiteral("M14");
+        case DocumentKind::PurchaseReceipt:
+            return QStringLiteral("m15");
+        case DocumentKind::SalesOrder:
+            return QStringLiteral("M24");
+        case DocumentKind::SalesDelivery:
+            return QStringLiteral("M25");
+        }
+        return QString();
+    }();
+    return CommandAccess::mayOpen(parent, session, command, documentKind(kind).name);
 }
 
 bool DocumentWindow::load()

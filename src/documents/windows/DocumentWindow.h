@@ -26,10 +26,16 @@ public:
     static void openModal(QWidget *parent, Database &db, PrintDatabase &printDb, const Session &session,
                           DocumentKind kind)
     {
+        if (!mayEnter(parent, session, kind))
+            return;
         W window(db, printDb, session, kind, parent);
         if (window.load())
             window.exec();
     }
+
+    // Whether the user holds the permission of the kind's entry command
+    // (采购订单 M14, 采购入库单 m15, 销售订单 M24, 销售出库单 M25); says so when not.
+    static bool mayEnter(QWidget *parent, const Session &session, DocumentKind kind);
 
     // Fills the drop-downs and proposes the number; false after a message.
     bool load();

@@ -1,4 +1,5 @@
 #include "documents/windows/ReturnWindow.h"
+#include "common/windows/CommandAccess.h"
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
@@ -183,6 +184,10 @@ bool ReturnWindow::load()
 void ReturnWindow::open(QWidget *parent, Database &db, PrintDatabase &printDb, const Session &session,
                         ReturnKind kind)
 {
+    const bool purchase = returnKind(kind).purchase;
+    if (!CommandAccess::mayOpen(parent, session, purchase ? QStringLiteral("M18") : QStringLiteral("M29"),
+                                purchase ? QStringLiteral("采购退货单") : QStringLiteral("销售退货单")))
+        return;
     ReturnWindow window(db, printDb, session, kind, parent);
     if (window.load())
         window.exec();

@@ -1,4 +1,5 @@
 #include "registers/windows/RegisterWindow.h"
+#include "common/windows/CommandAccess.h"
 
 #include "common/grid/PagedGridModel.h"
 #include "common/windows/Controls.h"
@@ -244,6 +245,25 @@ QGroupBox *RegisterWindow::buildPanel()
 
 void RegisterWindow::open(QWidget *parent, Database &db, PrintDatabase &printDb, const Session &session, Mode mode)
 {
+    const auto [command, title] = [mode]() -> std::pair<const char *, const char *> {
+        switch (mode) {
+        case Mode::Purchases:
+            return {"m16", "采购明细"};
+        case Mode::PurchaseEditing:
+            return {"M17", "采购数据编辑"};
+        case Mode::Sales:
+            return {"M26", "销售明细"};
+        case Mode::SalesEditing:
+            return {"M27", "销售数据编辑"};
+        case Mode::PurchaseReturns:
+            return {"M19", "采购退货明细"};
+        case Mode::SalesReturns:
+            return {"M30", "销售退货明细"};
+        }
+        return {"", ""};
+    }();
+    if (!CommandAccess::mayOpen(parent, session, QLatin1String(command), QString::fromUtf8(title)))
+        return;
     RegisterWindow window(db, printDb, session, mode, parent);
     window.load();
     openMaximised(&window);

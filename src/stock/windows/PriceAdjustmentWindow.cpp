@@ -1,4 +1,6 @@
 #include "stock/windows/PriceAdjustmentWindow.h"
+#include "common/session/Session.h"
+#include "common/windows/CommandAccess.h"
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
@@ -90,9 +92,11 @@ PriceAdjustmentWindow::PriceAdjustmentWindow(Database &db, const QString &operat
     LockTimer::watch(this);
 }
 
-void PriceAdjustmentWindow::open(QWidget *parent, Database &db, const QString &operatorId)
+void PriceAdjustmentWindow::open(QWidget *parent, Database &db, const Session &session)
 {
-    PriceAdjustmentWindow window(db, operatorId, parent);
+    if (!CommandAccess::mayOpen(parent, session, QStringLiteral("M22"), QStringLiteral("商品调价")))
+        return;
+    PriceAdjustmentWindow window(db, session.userId, parent);
     window.load();
     window.exec();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+struct Session;
 class QComboBox;
 class QLineEdit;
 class QModelIndex;
@@ -24,7 +25,7 @@ public:
     // Adjustments are logged under `operatorId`.
     PriceAdjustmentWindow(Database &db, const QString &operatorId, QWidget *parent = nullptr);
 
-    static void open(QWidget *parent, Database &db, const QString &operatorId);
+    static void open(QWidget *parent, Database &db, const Session &session);
 
     // Shows the catalogue, as on opening.
     void load();

@@ -39,7 +39,7 @@ void wireStockCommands(Workspace &workspace)
     main.setCommandHandler(QStringLiteral("M11"), stockList(StockWindow::Mode::Query));
     main.setCommandHandler(QStringLiteral("M13"), stockList(StockWindow::Mode::Editing));
     main.setCommandHandler(QStringLiteral("M22"), [&workspace] {
-        PriceAdjustmentWindow::open(&workspace.mainWindow(), workspace.database(), workspace.mainWindow().session().userId);
+        PriceAdjustmentWindow::open(&workspace.mainWindow(), workspace.database(), workspace.mainWindow().session());
     });
     // The check only reads what the stock list shows, so whoever may see the
     // stock list may run it.
@@ -49,7 +49,7 @@ void wireStockCommands(Workspace &workspace)
     });
     QObject::connect(&main, &MainWindow::stockWarningRequested, &main, [&workspace] {
         // Read now, so that a threshold saved in 商品预警设置 counts at once.
-        StockWarningWindow::open(&workspace.mainWindow(), workspace.database(),
+        StockWarningWindow::open(&workspace.mainWindow(), workspace.database(), workspace.mainWindow().session(),
                                  StockService::warningThreshold(AppConfig::warningFloor()));
     });
 }

@@ -1,4 +1,5 @@
 #include "stock/windows/StockWarningWindow.h"
+#include "common/windows/CommandAccess.h"
 
 #include "common/grid/StringGridModel.h"
 #include "common/windows/Controls.h"
@@ -70,8 +71,10 @@ StockWarningWindow::StockWarningWindow(Database &db, qint64 threshold, QWidget *
     connect(dontRemind, &QCheckBox::clicked, this, &StockWarningWindow::setPopUpAfterLogin);
 }
 
-void StockWarningWindow::open(QWidget *parent, Database &db, qint64 threshold)
+void StockWarningWindow::open(QWidget *parent, Database &db, const Session &session, qint64 threshold)
 {
+    if (!CommandAccess::mayOpen(parent, session, QStringLiteral("M12"), QStringLiteral("库存预警")))
+        return;
     StockWarningWindow window(db, threshold, parent);
     window.load();
     window.exec();

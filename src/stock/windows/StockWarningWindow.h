@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Database;
+struct Session;
 class QLabel;
 class QModelIndex;
 class QTableView;
@@ -21,7 +22,7 @@ class StockWarningWindow : public QDialog
 public:
     StockWarningWindow(Database &db, qint64 threshold, QWidget *parent = nullptr);
 
-    static void open(QWidget *parent, Database &db, qint64 threshold);
+    static void open(QWidget *parent, Database &db, const Session &session, qint64 threshold);
 
     void load();
 

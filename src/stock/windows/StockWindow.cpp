@@ -222,15 +222,21 @@ void StockWindow::load()
         m_categories->addItem(kAllGoods);
         m_categories->addItems(categories);
         m_categoryCount->setText(kinds(categories.size()));
-
-        const QList<StockRow> rows = m_service.all();
-        const StockFigures figures = StockFigures::of(rows);
-        m_cost->setText(figures.cost.toCurrencyText());
-        m_retailValue->setText(figures.retailValue.toCurrencyText());
-        m_profit->setText(figures.profit().toCurrencyText());
-        m_totalQuantity->setText(pieces(figures.quantity));
-        showRows(rows);
+        showAllGoods();
     });
+}
+
+void StockWindow::showAllGoods()
+{
+    // The whole-stock figures follow the rows every time they are read, so
+    // stock that arrived while the window was open shows in both.
+    const QList<StockRow> rows = m_service.all();
+    const StockFigures figures = StockFigures::of(rows);
+    m_cost->setText(figures.cost.toCurrencyText());
+    m_retailValue->setText(figures.retailValue.toCurrencyText());
+    m_profit->setText(figures.profit().toCurrencyText());
+    m_totalQuantity->setText(pieces(figures.quantity));
+    showRows(rows);
 }
 
 void StockWindow::showRows(const QList<StockRow> &rows)
@@ -255,7 +261,7 @@ void StockWindow::showCategory(QListWidgetItem *item)
     if (category == kAllGoods && m_categories->row(item) == 0) {
         m_lowerCaption->setText(QStringLiteral("子类库存分析"));
         resetLowerBlock();
-        Messages::attempt(this, [this] { showRows(m_service.all()); });
+        Messages::attempt(this, [this] { showAllGoods(); });
         return;
     }
     m_lowerCaption->setText(QStringLiteral("【%1类】\n库存分析").arg(category));
@@ -364,7 +370,7 @@ void StockWindow::search()
 
 void StockWindow::adjustPrices()
 {
-    PriceAdjustmentWindow::open(this, m_db, m_session.userId);
+    PriceAdjustmentWindow::open(this, m_db, m_session);
 }
 
 void StockWindow::editRow()

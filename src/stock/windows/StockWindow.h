@@ -44,6 +44,8 @@ private:
     QWidget *buildSearch();
     QWidget *buildAnalysis();
 
+    // Reads every stock row into the grid and the whole-stock figures.
+    void showAllGoods();
     void showRows(const QList<StockRow> &rows);
     void showCategory(QListWidgetItem *item);
     void showGoods(const QModelIndex &index);

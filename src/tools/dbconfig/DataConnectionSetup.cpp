@@ -57,12 +57,9 @@ DataConnectionSetup::Outcome DataConnectionSetup::configure(const QString &admin
         return Outcome::AddressMissing;
     // Reaching the server comes first, so an unreachable one is reported with
     // the client's own message and nothing is made or written.
-    SqlDriver::create(m_settings)->existingAccountSets();
-    try {
-        AccountSetService(m_settings).createSystemAccountSet(adminPassword);
-    } catch (const DbError &) {
+    if (SqlDriver::create(m_settings)->existingAccountSets().contains(DataConfig::SystemAccountSet))
         return Outcome::Refused;
-    }
+    AccountSetService(m_settings).createSystemAccountSet(adminPassword);
     if (!storePassword() || !writeLocation())
         return Outcome::Refused;
     return Outcome::Configured;
@@ -76,13 +73,13 @@ bool DataConnectionSetup::writeLocation() const
            && DataConfig::setAddress(m_settings.address) && DataConfig::setKind(kind);
 }
 
-bool DataConnectionSetup::testConnection() const
+QString DataConnectionSetup::connectionProblem() const
 {
     try {
         Database maindata(m_settings, DataConfig::SystemAccountSet);
-        return true;
-    } catch (const DbError &) {
-        return false;
+        return {};
+    } catch (const DbError &error) {
+        return error.message();
     }
 }
 

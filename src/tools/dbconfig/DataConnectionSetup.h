@@ -15,7 +15,7 @@ public:
     enum class Outcome {
         Configured,
         AddressMissing,   // PostgreSQL without a server address
-        Refused,          // maindata exists already, or could not be made or recorded
+        Refused,          // maindata exists already, or the settings could not be recorded
     };
 
     explicit DataConnectionSetup(ConnectionSettings settings);
@@ -32,16 +32,18 @@ public:
     // data folder; PostgreSQL: a new database on the server), then the password
     // file and the keys that lead the main program to it (main/mincon,
     // uscfg/usdz, dataps/lx). An existing maindata is never touched. Throws
-    // DbError with the client's message when the server cannot be reached.
+    // DbError saying why when the server cannot be reached or maindata cannot
+    // be made there (a role that may not create databases).
     Outcome configure(const QString &adminPassword) const;
 
-    // True when maindata can be opened with these settings.
-    bool testConnection() const;
+    // Empty when maindata opens with these settings; otherwise why not, in
+    // words the operator can act on.
+    QString connectionProblem() const;
 
     // Writes main/mincon, uscfg/usnm "maindata", uscfg/usdz and dataps/lx, and
-    // a typed password into the password file. Nothing is checked first; an
-    // empty address is written as empty. Throws UserError naming the file
-    // that could not be written.
+    // a typed password into the password file. Nothing is checked here (the
+    // window tries the connection first); an empty address is written as
+    // empty. Throws UserError naming the file that could not be written.
     void save() const;
 
 private:

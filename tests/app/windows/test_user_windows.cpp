@@ -36,6 +36,17 @@ void clickItem(QAbstractItemView *view, int row, bool twice = false)
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
+// Picks the role in the 权限 box with the arrow keys, as an operator does:
+// the box takes no typed text.
+void chooseRole(QWidget &window, const QString &role)
+{
+    auto *box = control<QComboBox>(window, "qx");
+    QVERIFY(!box->isEditable());
+    for (int presses = 0; box->currentText() != role && presses <= box->count(); ++presses)
+        QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentText(), role);
+}
+
 bool checked(QListView *view, int row)
 {
     return view->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -61,7 +72,7 @@ private:
     {
         click(w, "tj");
         control<QLineEdit>(w, "yhxm")->setText(name);
-        control<QComboBox>(w, "qx")->setEditText(role);
+        chooseRole(w, role);
         click(w, "bc");
     }
 
@@ -99,7 +110,7 @@ private slots:
         QVERIFY(!control<QPushButton>(w, "xg")->isEnabled());
 
         control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
-        control<QComboBox>(w, "qx")->setEditText(kAdmin);
+        chooseRole(w, kAdmin);
         control<QLineEdit>(w, "TEL")->setText(QStringLiteral("0571"));
         click(w, "bc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息保存成功\n此用户初始密码为1\n请到密码修改中更改密码")});
@@ -135,7 +146,7 @@ private slots:
         click(w, "tj");
         m_users->create({QStringLiteral("YH0002"), kOrdinary, QStringLiteral("别处"), QStringLiteral("男"), {}, {}, {}}, QStringLiteral("YH0001"));
         control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("李四"));
-        control<QComboBox>(w, "qx")->setEditText(kOrdinary);
+        chooseRole(w, kOrdinary);
         click(w, "bc");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("用户ID已经存在，已重新生成用户ID，请核对后再保存")});
         QCOMPARE(control<QLineEdit>(w, "yhid")->text(), QStringLiteral("YH0003"));
@@ -163,7 +174,7 @@ private slots:
         QVERIFY(control<QPushButton>(w, "bc2")->isVisible());
         QVERIFY(!control<QPushButton>(w, "tj")->isEnabled());
         control<QLineEdit>(w, "yhxm")->setText(QStringLiteral("张三丰"));
-        control<QComboBox>(w, "qx")->setEditText(kAdmin);
+        chooseRole(w, kAdmin);
         boxes.clear();
         click(w, "bc2");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("信息保存成功,\n如要修改密码请到密码修改中更改密码")});

@@ -4,6 +4,7 @@
 #include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 
 #include "ProgramFolder.h"
 #include "distribution/windows/DistributionCommands.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 const QString kAboveStock = QStringLiteral("数量输入错误，库存数量少于您现在所输入的数量");
 const QString kNoQuantities = QStringLiteral("表中数量不正确，不能保存");
 const QString kNoCourier = QStringLiteral("配送员和配送地址不能为空");

@@ -3,6 +3,7 @@
 #include "support/TestBackend.h"
 #include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
+#include "support/TestSession.h"
 
 #include "distribution/DistributionOrderService.h"
 #include "common/windows/PleaseWaitWindow.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const Session kSession{"YH0002", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0002", "管理员", "张三", "测试帐套", "t"});
 
 }
 

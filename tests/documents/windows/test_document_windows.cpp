@@ -1,6 +1,7 @@
 #include "support/WindowTestBed.h"
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
+#include "support/TestSession.h"
 
 #include "documents/DocumentService.h"
 #include "documents/windows/DocumentEntryWindow.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 const QString kNotFound = QStringLiteral("查无此商品，请重新输入");
 const QString kAboveStock = QStringLiteral("数量输入错误，库存数量少于您现在所输入的数量");
 

@@ -4,6 +4,7 @@
 #include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 
 #include "ProgramFolder.h"
 #include "documents/windows/DocumentCommands.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 const QString kReceipt = QStringLiteral("CG202403010001");
 const QString kDelivery = QStringLiteral("XS202403010001");
 

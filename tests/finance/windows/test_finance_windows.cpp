@@ -3,6 +3,7 @@
 #include "support/TestBackend.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 
 #include "ProgramFolder.h"
 #include "finance/windows/CostAccountingWindow.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 
 void setToday(const QDate &day)
 {

@@ -5,6 +5,7 @@
 #include "support/WindowControls.h"
 #include "support/WindowTestBed.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 
 #include "ProgramFolder.h"
 #include "app/windows/MainWindow.h"
@@ -34,7 +35,7 @@ Q_DECLARE_METATYPE(RegisterWindow::Mode)
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 
 QString today()
 {

@@ -2,6 +2,7 @@
 #include "support/WindowControls.h"
 #include "support/WindowTestBed.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 
 #include "ProgramFolder.h"
 #include "grid/PagedGridModel.h"
@@ -29,7 +30,7 @@ Q_DECLARE_METATYPE(StatisticsKind)
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 const QString kPaper = QStringLiteral("复印纸");
 const QString kBlank = QStringLiteral("##########");
 

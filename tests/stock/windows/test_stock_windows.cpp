@@ -5,6 +5,7 @@
 #include "support/TestWorkspace.h"
 #include "support/WindowControls.h"
 #include "support/WorkbookReader.h"
+#include "support/TestSession.h"
 #include "stock/StockRows.h"
 
 #include "app/windows/MainWindow.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-const Session kSession{"YH0001", "管理员", "张三", "测试帐套", "t"};
+const Session kSession = withEveryPermission({"YH0001", "管理员", "张三", "测试帐套", "t"});
 
 QString labelText(QWidget &window, const char *name)
 {
@@ -189,6 +190,22 @@ private slots:
         QCOMPARE(labelText(*window, "SPZSL"), QStringLiteral("0"));
         QCOMPARE(labelText(*window, "KCCBL"), QStringLiteral("￥0.00"));
         QCOMPARE(labelText(*window, "zhjhrq"), QStringLiteral("---- -- --"));
+    }
+
+    // Stock that arrives while the window is open shows in the whole-stock
+    // figures as soon as 全部商品 reads the rows again, not only the grid.
+    void allGoodsRefreshesTheWholeStockFigures()
+    {
+        auto window = openStock();
+        QCOMPARE(labelText(*window, "kczsl"), QStringLiteral("0件"));
+        storeExample();
+        doubleClickItem(control<QListWidget>(*window, "ListBox1"), QStringLiteral("全部商品"));
+        QCOMPARE(column(control<QTableView>(*window, "bg"), 1), (QStringList{"T1", "T2"}));
+        QCOMPARE(labelText(*window, "kczsl"), QStringLiteral("5件"));
+        QCOMPARE(labelText(*window, "xycb"), QStringLiteral("￥9.00"));
+        QCOMPARE(labelText(*window, "ysje"), QStringLiteral("￥13.00"));
+        QCOMPARE(labelText(*window, "yjzlr"), QStringLiteral("￥4.00"));
+        QCOMPARE(labelText(*window, "zlsl"), QStringLiteral("2种"));
     }
 
     void searchesWithTheChosenColumn()

@@ -132,7 +132,8 @@ void DataMaintenanceWindow::configureAutomatically()
         return;
     case DataConnectionSetup::Outcome::Refused:
         Messages::show(this, QMessageBox::Question, QStringLiteral("失败"),
-                       QStringLiteral("配置失败，也许之前已经自动配置过或所填的信息有误"));
+                       QStringLiteral("配置失败：服务器上已经有数据库 maindata，之前已经自动配置过。"
+                                      "其他电脑请用“测试连接”和“保存设置”连接它"));
         return;
     case DataConnectionSetup::Outcome::Configured:
         Messages::information(this, QStringLiteral("操作成功"), QStringLiteral("自动配置完成"));
@@ -142,16 +143,26 @@ void DataMaintenanceWindow::configureAutomatically()
 
 void DataMaintenanceWindow::testConnection()
 {
-    if (DataConnectionSetup(typedSettings()).testConnection())
+    const QString problem = DataConnectionSetup(typedSettings()).connectionProblem();
+    if (problem.isEmpty())
         Messages::information(this, kHintCaption, QStringLiteral("连接成功"));
     else
-        Messages::warning(this, kHintCaption, QStringLiteral("连接失败"));
+        Messages::warning(this, kHintCaption, QStringLiteral("连接失败：") + problem);
 }
 
 void DataMaintenanceWindow::saveSettings()
 {
+    // Tried first, so a mistyped password is found now rather than at every
+    // counter's next start; a server that is not set up yet may still be
+    // recorded on purpose.
+    const DataConnectionSetup setup(typedSettings());
+    if (const QString problem = setup.connectionProblem(); !problem.isEmpty()
+        && !Messages::askYesNo(this, kHintCaption,
+                               QStringLiteral("连接失败：") + problem + QStringLiteral("\n仍然保存这些设置吗？"),
+                               QMessageBox::Warning))
+        return;
     try {
-        DataConnectionSetup(typedSettings()).save();
+        setup.save();
     } catch (const UserError &error) {
         Messages::error(this, error.caption(), error.message());
         return;

@@ -21,7 +21,8 @@
 
 namespace {
 
-const QString kRefused = QStringLiteral("配置失败，也许之前已经自动配置过或所填的信息有误");
+const QString kRefused = QStringLiteral("配置失败：服务器上已经有数据库 maindata，之前已经自动配置过。"
+                                        "其他电脑请用“测试连接”和“保存设置”连接它");
 const QString kServerOnly = QStringLiteral("此功能用于第一次配置程序连接且只能运行在服务端电脑上使用，对其他客户端电脑不起作用");
 const AccountSetEntry kMaindata{QStringLiteral("maindata"), QStringLiteral("系统帐套"), {}};
 
@@ -251,7 +252,11 @@ private slots:
         w.show();
         typeBackend(w);
         click(w, "Button2");
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("连接失败")});
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.last().text.startsWith(TestBackend::isPostgres()
+                                                  ? QStringLiteral("连接失败：服务器上还没有数据库“maindata”")
+                                                  : QStringLiteral("连接失败：帐套数据文件不存在")),
+                 qPrintable(boxes.last().text));
         QCOMPARE(boxes.last().caption, QStringLiteral("提示"));
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
 
@@ -285,8 +290,12 @@ private slots:
             control<QLineEdit>(w, "IPDZ")->clear();
             control<QLineEdit>(w, "dk")->clear();
         }
+        // Nothing answers there yet: the window asks, and the answer Yes saves.
         click(w, "Button1");
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(boxes.boxes.size(), 2);
+        QVERIFY(boxes.boxes.first().text.startsWith(QStringLiteral("连接失败：")));
+        QVERIFY(boxes.boxes.first().text.endsWith(QStringLiteral("\n仍然保存这些设置吗？")));
+        QCOMPARE(boxes.last().text, QStringLiteral("保存成功"));
         QCOMPARE(boxes.last().caption, QStringLiteral("提示"));
         QCOMPARE(boxes.last().icon, QMessageBox::Information);
 
@@ -302,6 +311,27 @@ private slots:
         QCOMPARE(DataConfig::kind(), pg ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
         if (!pg)
             QCOMPARE(SqliteDriver(mainProgramSettings()).dataFolder(), m_folder.filePath(QStringLiteral("data")));
+    }
+
+    // Settings that reach nothing are not saved unless the operator says so;
+    // ones that reach maindata are saved without a question.
+    void saveTriesTheConnectionFirst()
+    {
+        MessageRecorder boxes;
+        DataMaintenanceWindow w(false);
+        w.show();
+        typeBackend(w);
+        boxes.answer(QMessageBox::No);
+        click(w, "Button1");
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QVERIFY(!QFile::exists(DataConfig::fileName()));
+
+        AccountSetService(m_backend).ensureSystemAccountSet(QStringLiteral("1"));
+        boxes.clear();
+        click(w, "Button1");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+        QVERIFY(QFile::exists(DataConfig::fileName()));
     }
 
     // Opened again, the tool shows what the workstation uses, but never a password.
@@ -334,6 +364,7 @@ private slots:
     void saveThatCannotWriteSaysSo()
     {
         QVERIFY(QDir().mkpath(DataConfig::fileName()));
+        AccountSetService(m_backend).ensureSystemAccountSet(QStringLiteral("1"));
         MessageRecorder boxes;
         DataMaintenanceWindow w(false);
         w.show();
