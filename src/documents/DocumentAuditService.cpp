@@ -230,11 +230,7 @@ const QString kStockOutByAmount = StockStatements::outByAmount();
 // they took). Stock that came in may not be taken back below nothing: it
 // was sold or returned meanwhile.
 const QString kStockBack =
-    QStringLiteral("UPDATE SP_XXB SET SP_GJSL = COALESCE(SP_GJSL, 0) - :q, SP_CGJE = ")
-    + sumInFen(QStringLiteral("SP_CGJE"), QStringLiteral("- :fen")) + QStringLiteral(" WHERE SP_TM = :tm AND ")
-    + stockInRange(newStock(QStringLiteral("SP_GJSL"), QStringLiteral("- :q2")),
-                   QStringLiteral("ROUND(COALESCE(SP_CGJE, 0) * 100) - :fen2"))
-    + QStringLiteral(" AND (:q3 <= 0 OR COALESCE(SP_GJSL, 0) >= :q4)");
+    StockStatements::outByAmount() + QStringLiteral(" AND (:q3 <= 0 OR COALESCE(SP_GJSL, 0) >= :q4)");
 
 // The returns made against a receipt's or a delivery's lines.
 struct ReturnTable
@@ -794,14 +790,8 @@ void DocumentAuditService::moveStockBack(const QString &number, const QString &o
     StockLedger ledger(m_db, operatorId);
     QSqlQuery move = m_db.prepare(kStockBack + StockLedger::ReturningBalance);
     for (const Back &back : std::as_const(backs)) {
-        SqlParams params = stockLimits();
-        params.insert({{QStringLiteral(":tm"), back.barcode},
-                       {QStringLiteral(":q"), back.quantity},
-                       {QStringLiteral(":q2"), back.quantity},
-                       {QStringLiteral(":q3"), back.quantity},
-                       {QStringLiteral(":q4"), back.quantity},
-                       {QStringLiteral(":fen"), back.valueFen},
-                       {QStringLiteral(":fen2"), back.valueFen}});
+        SqlParams params = StockStatements::outByAmountParams(back.barcode, back.quantity, back.valueFen);
+        params.insert({{QStringLiteral(":q3"), back.quantity}, {QStringLiteral(":q4"), back.quantity}});
         if (!ledger.apply(move, params, back.barcode, {MovementKind::Reversal, number, back.line}))
             throw stockCannotGoBack(back.barcode, back.quantity);
     }
