@@ -84,6 +84,7 @@ bool StockDeskApp::logIn(QWidget *parent)
     const LoginService::Result &result = login.loginResult();
     try {
         m_db = std::make_unique<Database>(m_settings, result.session.accountSetCode);
+        m_db->setSessionUser(result.session.userId);
     } catch (const DbError &error) {
         // The connection went away right after the check: give the login
         // back rather than leave the operator marked as logged in.

@@ -73,6 +73,30 @@ private slots:
 
     // A role text that is neither role would leave the user without a
     // permission row: refused, nothing written, the ID still free.
+    // A user deleted at another workstation saves nothing more: the next
+    // transaction of their session is refused in words and writes nothing.
+    void deletedUsersNextSaveIsRefused()
+    {
+        const QString clerk = m_accounts.add(kOrdinary);
+        auto session = m_accounts.set->connectAgain();
+        session->setSessionUser(clerk);
+        const auto save = [&](const QString &text) {
+            Transaction transaction(*session);
+            session->exec(QStringLiteral("INSERT INTO SP_DDB (PS_DDH, SP_SL) VALUES (:n, 1)"), {{QStringLiteral(":n"), text}});
+            transaction.commit();
+        };
+        save(QStringLiteral("BEFORE"));
+        m_users->remove(QStringLiteral("YH0001"), clerk);
+        try {
+            save(QStringLiteral("AFTER"));
+            QFAIL("a deleted user's save went through");
+        } catch (const UserError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("用户“%1”已被管理员删除，本次操作没有保存。请退出程序，用其他用户登录").arg(clerk));
+        }
+        QCOMPARE(m_accounts.db().scalar(QStringLiteral("SELECT count(*) FROM SP_DDB")).toInt(), 1);
+    }
+
     void unknownRoleIsRefused()
     {
         const QString proposed = m_users->proposeUserId();

@@ -286,6 +286,23 @@ Transaction::Transaction(Database &db)
 {
     db.exec(db.driver().beginStatement());
     ++db.m_openTransactions;
+    if (!db.m_sessionUser.isEmpty() && db.m_openTransactions == 1) {
+        bool present = false;
+        try {
+            present = db.exec(QStringLiteral("SELECT 1 FROM USER_XX WHERE USER_ID = :u") + db.driver().keepRowsClause(),
+                              {{QStringLiteral(":u"), db.m_sessionUser}})
+                          .next();
+        } catch (const DbError &) {
+            rollback();
+            throw;
+        }
+        if (!present) {
+            rollback();
+            throw UserError(QStringLiteral("用户“%1”已被管理员删除，本次操作没有保存。请退出程序，用其他用户登录")
+                                .arg(db.m_sessionUser),
+                            QStringLiteral("提示"));
+        }
+    }
     // Under retrying() a lock wait ends after one step, so the observer hears
     // of it and the transaction runs again, instead of blocking the program
     // for the whole wait inside one statement.

@@ -50,6 +50,12 @@ public:
     static void run(QSqlQuery &query, const SqlParams &params);
 
     QDateTime serverNow() const;
+
+    // The logged-in user whose work this connection does. Once set, every
+    // transaction first makes sure the user still exists, and keeps the
+    // user's row from being deleted until it ends: a user deleted at another
+    // workstation saves nothing more.
+    void setSessionUser(const QString &userId) { m_sessionUser = userId; }
     bool isUniqueViolation(const DbError &error) const;
 
     // Runs `body`, which opens its own Transaction, again when another
@@ -79,6 +85,7 @@ private:
     QString m_connectionName;
     int m_openTransactions = 0;
     bool m_retrying = false;
+    QString m_sessionUser;
 };
 
 // An amount read from a money column: exact from decimal text, rounded to the

@@ -24,6 +24,7 @@ public:
     QDateTime serverNow(const QSqlDatabase &db) const override;
     bool isUniqueViolation(const QSqlError &error) const override;
     QString snapshotStatement() const override;
+    QString keepRowsClause() const override { return QStringLiteral(" FOR SHARE"); }
     QString identityRestartStatement(const QString &table, const QString &column) const override;
     QString emptyTableStatement(const QString &table) const override;
 

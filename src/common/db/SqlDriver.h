@@ -54,6 +54,10 @@ public:
     // Begins a read-only transaction that sees the whole account set as it
     // stood at one moment, so a backup is consistent while others write.
     virtual QString snapshotStatement() const = 0;
+    // Ends a SELECT that must keep the rows it read from being deleted until
+    // the transaction ends; empty where the writing transaction holds the
+    // whole file already.
+    virtual QString keepRowsClause() const = 0;
     // After rows were inserted with their own identity values: the statement
     // that makes the next generated value follow the largest one, or empty
     // when the backend keeps track by itself.

@@ -28,6 +28,7 @@ public:
     QDateTime serverNow(const QSqlDatabase &db) const override;
     bool isUniqueViolation(const QSqlError &error) const override;
     QString snapshotStatement() const override;
+    QString keepRowsClause() const override { return QString(); }
     QString identityRestartStatement(const QString &table, const QString &column) const override;
     QString emptyTableStatement(const QString &table) const override;
 
