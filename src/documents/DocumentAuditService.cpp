@@ -247,11 +247,6 @@ ReturnTable returnsOf(StockEffect effect)
     return {QStringLiteral("XS_THB"), QStringLiteral("XS_BH"), QStringLiteral("销售退货单")};
 }
 
-DocumentRefusal closedForReversal(const QString &number)
-{
-    return DocumentRefusal(QStringLiteral("单据“%1”已月末结账，只能查询，不能反审核").arg(number), QStringLiteral("提示"));
-}
-
 // kStockIn's parameters that create a missing stock row with nothing in it.
 SqlParams creatingRow(SqlParams params)
 {
@@ -713,6 +708,7 @@ ReversalOutcome DocumentAuditService::reverseOnce(ManagedKind kind, const QStrin
         const QString now = status(kind, number);
         return now.isEmpty() ? ReversalOutcome::Missing : ReversalOutcome::NotAudited;
     }
+    ensureDocumentOpen(info, number);
     switch (info.effect) {
     case StockEffect::None:
         break;
@@ -723,12 +719,7 @@ ReversalOutcome DocumentAuditService::reverseOnce(ManagedKind kind, const QStrin
         break;
     case StockEffect::PurchaseReturn:
     case StockEffect::SalesReturn:
-        // A return is its own register line: it stays, closed or not by its mark.
-        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TH_BH = :n AND ZT = '1'").arg(info.table),
-                        {{QStringLiteral(":n"), number}})
-                .toLongLong()
-            > 0)
-            throw closedForReversal(number);
+        // A return is its own register line: it stays.
         moveStockBack(number, operatorId);
         break;
     }
@@ -742,12 +733,9 @@ void DocumentAuditService::removeRegisterLines(const ManagedKindInfo &info, cons
 {
     const Register reg = registerOf(info.effect);
     const SqlParams n{{QStringLiteral(":n"), number}};
-    // Deleting takes each line's row lock: a closing marking it, or a return
-    // holding it while it saves, is waited for, and a closed line is kept
-    // and found below.
-    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :n AND COALESCE(ZT, '') <> '1'").arg(reg.table, reg.number), n);
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :n").arg(reg.table, reg.number), n).toLongLong() > 0)
-        throw closedForReversal(number);
+    // The lines are held open already; deleting them waits for a return
+    // that holds one while it saves, which the count below then finds.
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(reg.table, reg.number), n);
     const ReturnTable returns = returnsOf(info.effect);
     const qint64 pointing =
         m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TH_BH) FROM %1 WHERE %2 = :n AND DJZT <> :cancelled")

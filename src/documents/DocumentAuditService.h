@@ -148,10 +148,10 @@ public:
     // that it can be audited again or cancelled. A receipt or delivery loses
     // its register lines and gets its number placeholder back; stock moves
     // back by exactly what the ledger holds for the document (its audit and
-    // any correction since). Throws DocumentRefusal, and changes nothing,
-    // while returns that are not cancelled point at the document, while any
-    // of its rows lies in a closed month, or when stock would leave its range
-    // or fall below nothing.
+    // any correction since). Throws ClosedRecordError when any of its rows
+    // lies in a closed month, DocumentRefusal while returns that are not
+    // cancelled point at the document or when stock would leave its range or
+    // fall below nothing; either way it changes nothing.
     ReversalOutcome reverse(ManagedKind kind, const QString &number, const QString &operatorId);
 
     // Throws ClosedRecordError when month-end closing has sealed what a
@@ -173,8 +173,8 @@ private:
     // audit() once; audit() runs it again when another workstation's lock stopped it.
     AuditOutcome auditOnce(ManagedKind kind, const QString &number, const QString &operatorId, const QDate &today);
     ReversalOutcome reverseOnce(ManagedKind kind, const QString &number, const QString &operatorId);
-    // Moves the document's register lines out; throws while any of them is
-    // closed or a return not cancelled points at them.
+    // Moves the document's register lines out; throws while a return not
+    // cancelled points at them.
     void removeRegisterLines(const ManagedKindInfo &info, const QString &number);
     // Moves stock back by the net of the document's movements, line by line.
     void moveStockBack(const QString &number, const QString &operatorId);

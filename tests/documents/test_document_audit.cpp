@@ -343,7 +343,7 @@ QString refusalOf(const std::function<void()> &write)
 {
     try {
         write();
-    } catch (const DocumentRefusal &refusal) {
+    } catch (const UserError &refusal) {
         return refusal.message();
     }
     return {};
